@@ -1,0 +1,83 @@
+#include "alaw_tables.h"
+
+namespace {
+
+ALawTables tables;
+
+// The level ladder that both tables are derived from: 256 levels centred on
+// index 128, rising above 0x8000 from there and falling below it from 127.
+// Note that its first segment is not G.711's reconstruction values.
+void fill_level_table(std::uint16_t (&level_table)[256])
+{
+    std::uint32_t spacing = 16;
+    std::uint32_t a = 16;
+
+    // Centre run: in pass 0 both writes go to entry 128 and the upper one
+    // stands.
+    for (int r = 0; r <= 16; ++r) {
+        level_table[128 - r] = static_cast<std::uint16_t>(0x8000 - a);
+        level_table[128 + r] = static_cast<std::uint16_t>(0x8000 + a);
+        a += spacing;
+    }
+
+    // Segment runs; the first pass of segment 1 overwrites entries 112 and
+    // 144 that the centre run left, so the ladder value 272 is skipped.
+    for (int s = 1; s <= 7; ++s) {
+        for (int t = 0; t <= 15; ++t) {
+            level_table[128 - 16 * s - t] = static_cast<std::uint16_t>(0x8000 - a);
+            level_table[128 + 16 * s + t] = static_cast<std::uint16_t>(0x8000 + a);
+            a += spacing;
+        }
+        spacing *= 2;
+    }
+
+    level_table[0] = 0;
+    // End stop for the encode search: above every key.
+    level_table[255] = 0xFFFF;
+}
+
+} // namespace
+
+std::uint8_t bit_reverse(std::uint8_t byte)
+{
+    std::uint8_t result = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (byte & (1u << k)) {
+            result = static_cast<std::uint8_t>(result | (0x80u >> k));
+        }
+    }
+    return result;
+}
+
+bool build_alaw_tables()
+{
+    std::uint16_t level_table[256];
+    fill_level_table(level_table);
+
+    for (int x = 0; x < 256; ++x) {
+        const std::uint8_t plain = bit_reverse(static_cast<std::uint8_t>(x ^ 0xAA));
+        const int m = plain & 0x7F;
+        tables.decode_table[x] = (plain & 0x80) ? level_table[128 - m] : level_table[128 + m];
+    }
+
+    for (int v = 0; v < 256; ++v) {
+        const bool lower = v < 128;
+        const std::uint32_t w = lower ? 255u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+        const std::uint32_t key = w * 256;
+        int j = 128;
+        while (level_table[j] <= key) {
+            ++j;
+        }
+        int n = j - 128;
+        if (lower) {
+            n |= 0x80;
+        }
+        tables.encode_table[v] = static_cast<std::uint8_t>(bit_reverse(static_cast<std::uint8_t>(n)) ^ 0xAA);
+    }
+    return true;
+}
+
+const ALawTables& alaw_tables()
+{
+    return tables;
+}

@@ -1,0 +1,114 @@
+#include "command_line.h"
+
+namespace {
+
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+} // namespace
+
+std::int32_t parse_decimal(const char* text)
+{
+    while (is_space(*text)) {
+        ++text;
+    }
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = *text == '-';
+        ++text;
+    }
+    std::uint32_t value = 0;
+    while (*text >= '0' && *text <= '9') {
+        value = value * 10u + static_cast<std::uint32_t>(*text - '0');
+        ++text;
+    }
+    if (negative) {
+        value = 0u - value;
+    }
+    // Two's complement, spelled out so that no conversion is left to the
+    // implementation.
+    return value <= 0x7FFFFFFFu ? static_cast<std::int32_t>(value) : -static_cast<std::int32_t>(~value) - 1;
+}
+
+std::int32_t rate_from_option(std::int32_t value)
+{
+    switch (value) {
+    case 8:
+    case 8000:
+        return 8000;
+    case 11:
+    case 11025:
+        return 11025;
+    case 22:
+    case 22050:
+        return 22050;
+    case 44:
+    case 44100:
+        return 44100;
+    default:
+        return 0;
+    }
+}
+
+ArgumentsEnd read_arguments(int argc, const char* const* argv, ConvertOptions& options, Console& console)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg[0] != '-' && arg[0] != '/') {
+            options.has_input_name = true;
+            options.input_name = arg;
+            continue;
+        }
+        char letter = arg[1];
+        if (letter >= 'a' && letter <= 'z') {
+            letter = static_cast<char>(letter - 'a' + 'A');
+        }
+        // Only a letter can carry a value; the end of the argument is no
+        // option at all.
+        const char* rest = letter == '\0' ? arg + 1 : arg + 2;
+        switch (letter) {
+        case 'H':
+        case '?':
+            print_usage(console, argv[0]);
+            return ArgumentsEnd::help;
+        case 'O':
+            options.has_output_name = true;
+            options.output_name = rest;
+            break;
+        case 'Q': {
+            const std::int32_t bits = parse_decimal(rest);
+            if (bits != 8 && bits != 16) {
+                fatal_error(console, "Wrong quantisize value %d\n\n", static_cast<int>(bits));
+                return ArgumentsEnd::failed;
+            }
+            options.wave_bits = bits;
+            break;
+        }
+        case 'F': {
+            const std::int32_t value = parse_decimal(rest);
+            const std::int32_t rate = rate_from_option(value);
+            if (rate == 0) {
+                fatal_error(console, "Wrong sample frequency value %d\n\n", static_cast<int>(value));
+                return ArgumentsEnd::failed;
+            }
+            options.wave_rate = rate;
+            break;
+        }
+        case 'S':
+            options.silent = true;
+            console.silent = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return ArgumentsEnd::proceed;
+}
+
+std::string replace_extension(const std::string& name, const char* extension)
+{
+    const std::string::size_type dot = name.rfind('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
+}

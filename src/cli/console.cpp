@@ -1,0 +1,102 @@
+#include "console.h"
+
+#include <cstdarg>
+
+namespace {
+
+const char usage_text[] = "Convert ISDN aLaw to WAV and vice versa. The format of the\n"
+                          "<infile> will be detected automaticly.\n"
+                          "\n"
+                          "Default conversion:\n"
+                          "  <infile>.* to <infile>.WAV, if <infile> is in aLaw format\n"
+                          "  <infile>.* to <infile>.711, if <infile> is in WAV format\n"
+                          "\n"
+                          "Default output format for WAV is: 8kHz, 16 Bit, Mono\n"
+                          "\n"
+                          "Usage   : %s <infile> [options]\n"
+                          "\n"
+                          "Options : -o<outfile>  default <infile>.711 or <infile>.wav\n"
+                          "          -f<freq>     <freq> in kHz, must be 8, 11, 22 or 44 (default 8)\n"
+                          "          -q<bits>     <bits> must be 8 or 16                 (default 16)\n"
+                          "          -s           silent mode, no error msg's\n"
+                          "\n"
+                          "Note: By WAV to aLaw conversion, -f and -q are ignored,\n"
+                          "\n";
+
+void show_progress(void* context, std::int32_t percentage)
+{
+    progress_update(*static_cast<Console*>(context), percentage);
+}
+
+} // namespace
+
+void print_banner(Console& console)
+{
+    std::fputs("Orvane V1.04\n"
+               "Copyright (C) the Orvane developers\n"
+               "\n",
+               console.out);
+}
+
+void print_usage(Console& console, const char* program_name)
+{
+    std::fprintf(console.out, usage_text, program_name);
+}
+
+int fatal_error(Console& console, const char* format, ...)
+{
+    if (!console.silent) {
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(console.err, format, args);
+        va_end(args);
+    }
+    return 1;
+}
+
+void print_alaw_info_line(Console& console, const WaveHeader& h)
+{
+    if (console.silent) {
+        return;
+    }
+    std::fprintf(console.out, "Input format:  aLaw 8000 Hz Mono\nOutput format: WAVe %d-Bit %ld Hz %s\n\n",
+                 h.block_align == 1 ? 8 : 16, static_cast<long>(static_cast<std::int32_t>(h.sample_rate)),
+                 h.channels == 1 ? "Mono" : "Stereo");
+}
+
+void print_wave_info_line(Console& console, const WaveHeader& h)
+{
+    if (console.silent) {
+        return;
+    }
+    // The width as the header states it: 8 and 16 as ever, 24 or 32 for the
+    // wider files that are read now.
+    std::fprintf(console.out, "Input format:  WAVe %d-Bit %ld Hz %s\nOutput format: aLaw 8000 Hz Mono\n\n",
+                 static_cast<int>(h.bits_per_sample),
+                 static_cast<long>(static_cast<std::int32_t>(h.sample_rate)),
+                 h.channels == 1 ? "Mono" : "Stereo");
+}
+
+void progress_start(Console& console)
+{
+    std::fprintf(console.out, "%3d%% converted.\r", static_cast<int>(console.last_percentage));
+    std::fflush(console.out);
+}
+
+void progress_update(Console& console, std::int32_t percentage)
+{
+    if (percentage == console.last_percentage) {
+        return;
+    }
+    console.last_percentage = percentage;
+    std::fprintf(console.out, "%3d\r", static_cast<int>(percentage));
+    std::fflush(console.out);
+}
+
+ProgressHook console_progress_hook(Console& console)
+{
+    ProgressHook hook;
+    hook.update = show_progress;
+    hook.context = &console;
+    return hook;
+}

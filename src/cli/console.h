@@ -1,0 +1,35 @@
+// Every text the program shows, and the streams it shows them on.
+#ifndef ORVANE_CONSOLE_H
+#define ORVANE_CONSOLE_H
+
+#include "convert/convert_status.h"
+#include "convert/wave_header.h"
+
+#include <cstdint>
+#include <cstdio>
+
+struct Console {
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
+    bool silent = false;              // leaves out failure messages and information lines
+    std::int32_t last_percentage = 0; // what the progress display shows
+};
+
+void print_banner(Console& console);
+void print_usage(Console& console, const char* program_name);
+
+// Writes the message (unless silent) to the error stream and returns the
+// exit status 1, which the caller hands straight back to end the run.
+int fatal_error(Console& console, const char* format, ...);
+
+// "Input format: ... Output format: ..." for each direction.
+void print_alaw_info_line(Console& console, const WaveHeader& output_header);
+void print_wave_info_line(Console& console, const WaveHeader& input_header);
+
+void progress_start(Console& console);
+void progress_update(Console& console, std::int32_t percentage);
+
+// A hook for the converters that drives this console's display.
+ProgressHook console_progress_hook(Console& console);
+
+#endif

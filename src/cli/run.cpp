@@ -1,0 +1,182 @@
+#include "run.h"
+
+#include "alaw/alaw_tables.h"
+#include "command_line.h"
+#include "convert/alaw_to_wav.h"
+#include "convert/byte_stream.h"
+#include "convert/wav_to_alaw.h"
+#include "convert/wave_input.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    Console& console;
+    ConvertOptions options;
+    InStream in;
+    OutStream out;
+    std::string output_name;
+
+    explicit Run(Console& c) : console(c)
+    {
+    }
+    ~Run()
+    {
+        in_close(in);
+        out_close(out);
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+};
+
+// A size the platform cannot tell (a pipe, say) counts as 0: such an input
+// is taken as A-law and its display stays at 0.
+std::uint64_t measure_size(const std::string& name)
+{
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(name, error);
+    return error ? 0 : static_cast<std::uint64_t>(size);
+}
+
+bool is_directory(const std::string& name)
+{
+    std::error_code error;
+    return fs::is_directory(name, error);
+}
+
+// The same file by identity, not by spelling: "./x", a hard link, a
+// symbolic link to it or another case on a case-blind file system. An
+// output that does not exist yet, a dangling link among them, is not.
+bool same_file(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    const bool same = fs::equivalent(a, b, error);
+    return !error && same;
+}
+
+int wave_check_failure(Run& r, const WaveInspection& inspection)
+{
+    const WaveHeader& h = inspection.layout.header;
+    switch (inspection.check) {
+    case WaveCheck::read_error:
+        return fatal_error(r.console, "Error reading %s\n", r.options.input_name.c_str());
+    case WaveCheck::no_data:
+        return fatal_error(r.console, "Cannot find wave data in %s\n", r.options.input_name.c_str());
+    case WaveCheck::unknown_coding:
+        return fatal_error(r.console, "Cannot convert wave format %d.\n\n",
+                           static_cast<int>(inspection.format));
+    case WaveCheck::unsupported_bits:
+        return fatal_error(r.console, "Cannot convert wave sample with %d bits.\n\n",
+                           static_cast<int>(h.bits_per_sample));
+    case WaveCheck::unsupported_rate:
+        return fatal_error(r.console, "Cannot convert wave sample with %ld Hz.\n\n",
+                           static_cast<long>(static_cast<std::int32_t>(h.sample_rate)));
+    case WaveCheck::ok:
+        break;
+    }
+    return 0;
+}
+
+int conversion_result(Run& r, ConvertStatus status)
+{
+    switch (status) {
+    case ConvertStatus::read_error:
+        return fatal_error(r.console, "Error reading %s\n", r.options.input_name.c_str());
+    case ConvertStatus::write_error:
+        return fatal_error(r.console, "Error writing %s\n", r.output_name.c_str());
+    case ConvertStatus::ok:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+int run(int argc, const char* const* argv, Console& console)
+{
+    Run r(console);
+    console.silent = false;
+    console.last_percentage = 0;
+
+    // The banner comes before any argument is looked at, so -s cannot hide it.
+    print_banner(console);
+    if (argc < 2) {
+        print_usage(console, argc > 0 ? argv[0] : "orvane");
+        return 1;
+    }
+    switch (read_arguments(argc, argv, r.options, console)) {
+    case ArgumentsEnd::help:
+        return 0;
+    case ArgumentsEnd::failed:
+        return 1;
+    case ArgumentsEnd::proceed:
+        break;
+    }
+    const ConvertOptions& options = r.options;
+    if (!options.has_input_name) {
+        return fatal_error(console, "Missing input filename\n\n");
+    }
+    const char* input_name = options.input_name.c_str();
+    if (is_directory(options.input_name) || !in_open(r.in, input_name)) {
+        return fatal_error(console, "Error opening %s\n", input_name);
+    }
+    build_alaw_tables();
+    const std::uint64_t input_size = measure_size(options.input_name);
+
+    // Only an input longer than a bare header can be WAVE; one that changed
+    // size under us and gives fewer than 44 bytes is taken as A-law.
+    bool wave_input = false;
+    if (input_size > wave_header_bytes) {
+        WaveHeader header;
+        const bool whole = read_wave_header(r.in, header);
+        if (r.in.error) {
+            return fatal_error(console, "Error reading %s\n", input_name);
+        }
+        wave_input = whole && is_wave_header(header);
+        if (!in_rewind(r.in)) {
+            return fatal_error(console, "Error reading %s\n", input_name);
+        }
+    }
+
+    // Everything that can refuse the input is settled before the output is
+    // named, let alone opened, so a refused run never touches an old file.
+    WaveInspection inspection;
+    if (wave_input) {
+        inspection = inspect_wave_input(r.in);
+        if (inspection.check != WaveCheck::ok) {
+            return wave_check_failure(r, inspection);
+        }
+    } else if (!alaw_input_fits_wave(input_size, options.wave_bits, options.wave_rate)) {
+        return fatal_error(console, "Input too large for a WAV file: %s\n", input_name);
+    }
+
+    r.output_name = options.has_output_name
+                        ? options.output_name
+                        : replace_extension(options.input_name, wave_input ? ".711" : ".WAV");
+    const char* output_name = r.output_name.c_str();
+    if (same_file(options.input_name, r.output_name)) {
+        return fatal_error(console, "Input and output are the same file: %s\n", output_name);
+    }
+    if (!out_open(r.out, output_name)) {
+        return fatal_error(console, "Error opening %s\n", output_name);
+    }
+
+    const ProgressHook progress = console_progress_hook(console);
+    ConvertStatus status;
+    if (wave_input) {
+        print_wave_info_line(console, inspection.layout.header);
+        progress_start(console);
+        status = convert_wav_to_alaw(r.in, r.out, inspection.layout, progress);
+    } else {
+        print_alaw_info_line(console, provisional_wave_header(options, input_size));
+        progress_start(console);
+        status = convert_alaw_to_wav(r.in, r.out, options, input_size, progress);
+    }
+    return conversion_result(r, status);
+}

@@ -1,0 +1,29 @@
+// Raw A-law codes to a mono PCM WAVE file.
+#ifndef ORVANE_ALAW_TO_WAV_H
+#define ORVANE_ALAW_TO_WAV_H
+
+#include "byte_stream.h"
+#include "convert_options.h"
+#include "convert_status.h"
+#include "wave_header.h"
+
+#include <cstdint>
+
+// Samples written for the given number of codes at an output rate: each
+// code is written once at 8000 Hz and in a fixed repeat pattern of 11
+// samples per 8, 4 or 2 codes at the higher rates.
+std::uint64_t wave_samples_for_codes(std::uint64_t codes, std::int32_t rate);
+
+// True when the finished file's sizes fit the header's 32-bit fields.
+bool alaw_input_fits_wave(std::uint64_t input_size, std::int32_t bits, std::int32_t rate);
+
+// The header written before the samples: one sample per input code.
+WaveHeader provisional_wave_header(const ConvertOptions& options, std::uint64_t input_size);
+
+// Converts every code from the input's current position, then rewrites the
+// header with the sizes of what was written and closes the output. The
+// caller has printed the information line and started the display.
+ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, const ConvertOptions& options,
+                                  std::uint64_t input_size, const ProgressHook& progress);
+
+#endif

@@ -1,0 +1,223 @@
+#include "sample_source.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Weight of each window position in each phase: the number of the 11 x P
+// time slices that the frame and the output value share.
+const unsigned char weights_11025[8][11] = {
+    {8, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 2, 8, 1, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 7, 4, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 4, 7, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 1, 8, 2, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 6, 5, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 8},
+};
+const unsigned char weights_22050[4][11] = {
+    {4, 4, 3, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 1, 4, 4, 2, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 2, 4, 4, 1, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 3, 4, 4},
+};
+const unsigned char weights_44100[2][11] = {
+    {2, 2, 2, 2, 2, 1, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 1, 2, 2, 2, 2, 2},
+};
+
+// One channel's sample as a signed 16-bit value (8-bit samples stay
+// unsigned bytes and are handled apart).
+std::int32_t sample16(const SampleSource& source, const unsigned char* p)
+{
+    if (source.coding == SampleCoding::floating) {
+        double x;
+        if (source.container_bytes == 4) {
+            std::uint32_t bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                                 (static_cast<std::uint32_t>(p[2]) << 16) |
+                                 (static_cast<std::uint32_t>(p[3]) << 24);
+            float f;
+            std::memcpy(&f, &bits, 4);
+            x = f;
+        } else {
+            std::uint64_t bits = 0;
+            for (int i = 7; i >= 0; --i) {
+                bits = (bits << 8) | p[i];
+            }
+            std::memcpy(&x, &bits, 8);
+        }
+        const double scaled = x * 32768.0;
+        if (std::isnan(scaled)) {
+            return 0;
+        }
+        if (scaled >= 32767.0) {
+            return 32767;
+        }
+        if (scaled <= -32768.0) {
+            return -32768;
+        }
+        return static_cast<std::int32_t>(std::floor(scaled));
+    }
+    // The container's top two bytes, low first, are the 16-bit sample.
+    const int top = source.container_bytes - 2;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[top] | (p[top + 1] << 8)));
+}
+
+bool is_bytes(const SampleSource& source)
+{
+    return source.coding == SampleCoding::integer && source.container_bytes == 1;
+}
+
+// One channel's contribution to the frame's sum: the unsigned byte at 8 bits,
+// the signed 16-bit sample otherwise.
+std::int64_t channel_value(const SampleSource& source, const unsigned char* p)
+{
+    return is_bytes(source) ? p[0] : sample16(source, p);
+}
+
+// The mean of the channels, rounded toward minus infinity, as an 8-bit value.
+unsigned char value_of_sum(const SampleSource& source, std::int64_t sum)
+{
+    const std::int64_t n = source.channels;
+    std::int64_t mean = sum / n;
+    if (sum % n != 0 && sum < 0) {
+        --mean;
+    }
+    return static_cast<unsigned char>(is_bytes(source) ? mean : (mean + 32768) >> 8);
+}
+
+unsigned char frame_value(const SampleSource& source, const unsigned char* p)
+{
+    std::int64_t sum = 0;
+    for (int c = 0; c < source.channels; ++c) {
+        sum += channel_value(source, p + c * source.container_bytes);
+    }
+    return value_of_sum(source, sum);
+}
+
+bool is_int(const SampleSource& source, int bytes, int channels)
+{
+    return source.coding == SampleCoding::integer && source.container_bytes == bytes &&
+           source.channels == channels;
+}
+
+void fill_window(SampleSource& source, InStream& in, std::uint64_t& consumed_bytes)
+{
+    const std::size_t window_bytes = 11 * static_cast<std::size_t>(source.frame_bytes);
+    if (!in.eof && in_buffered(in) >= window_bytes) {
+        decode_frames(source, in.buffer.get() + in.position, 11, source.reduction_window);
+        in.position += window_bytes;
+        consumed_bytes += window_bytes;
+        source.last_frame_value = source.reduction_window[10];
+        return;
+    }
+    for (int i = 0; i < 11; ++i) {
+        source.reduction_window[i] = read_frame(source, in, consumed_bytes);
+    }
+}
+
+} // namespace
+
+SampleSource init_sample_source(const WaveLayout& layout)
+{
+    SampleSource source;
+    source.coding = layout.coding;
+    source.container_bytes = layout.container_bytes;
+    source.channels = layout.channels;
+    source.frame_bytes =
+        static_cast<std::uint32_t>(layout.container_bytes) * static_cast<std::uint32_t>(layout.channels);
+    switch (layout.header.sample_rate) {
+    case 11025:
+        source.phases = 8;
+        source.weights = weights_11025;
+        break;
+    case 22050:
+        source.phases = 4;
+        source.weights = weights_22050;
+        break;
+    case 44100:
+        source.phases = 2;
+        source.weights = weights_44100;
+        break;
+    default:
+        source.phases = 1;
+        break;
+    }
+    return source;
+}
+
+void decode_frames(const SampleSource& source, const unsigned char* p, std::size_t count,
+                   unsigned char* values)
+{
+    // The common layouts get loops of their own; the rest take the general
+    // channel-by-channel path.
+    if (is_int(source, 2, 1)) {
+        for (std::size_t i = 0; i < count; ++i) {
+            values[i] = static_cast<unsigned char>(p[2 * i + 1] ^ 0x80);
+        }
+    } else if (is_int(source, 2, 2)) {
+        for (std::size_t i = 0; i < count; ++i, p += 4) {
+            const std::int32_t left =
+                static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+            const std::int32_t right =
+                static_cast<std::int16_t>(static_cast<std::uint16_t>(p[2] | (p[3] << 8)));
+            // An arithmetic shift of the sum is the floor of the mean.
+            values[i] = static_cast<unsigned char>((((left + right) >> 1) + 32768) >> 8);
+        }
+    } else if (is_int(source, 1, 1)) {
+        std::memcpy(values, p, count);
+    } else if (is_int(source, 1, 2)) {
+        for (std::size_t i = 0; i < count; ++i, p += 2) {
+            values[i] = static_cast<unsigned char>((p[0] + p[1]) >> 1);
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i, p += source.frame_bytes) {
+            values[i] = frame_value(source, p);
+        }
+    }
+}
+
+unsigned char read_frame(SampleSource& source, InStream& in, std::uint64_t& consumed_bytes)
+{
+    if (in.eof) {
+        return source.last_frame_value;
+    }
+    consumed_bytes += source.frame_bytes;
+    if (in_buffered(in) >= source.frame_bytes) {
+        unsigned char value;
+        decode_frames(source, in.buffer.get() + in.position, 1, &value);
+        in.position += source.frame_bytes;
+        source.last_frame_value = value;
+        return value;
+    }
+
+    // The frame straddles a refill (or the end): gather it channel by
+    // channel, keeping a running sum so that any channel count fits.
+    std::int64_t sum = 0;
+    for (int c = 0; c < source.channels; ++c) {
+        unsigned char sample[8];
+        if (in_read(in, sample, static_cast<std::size_t>(source.container_bytes)) !=
+            static_cast<std::size_t>(source.container_bytes)) {
+            return source.last_frame_value;
+        }
+        sum += channel_value(source, sample);
+    }
+    source.last_frame_value = value_of_sum(source, sum);
+    return source.last_frame_value;
+}
+
+unsigned char next_reduced_sample(SampleSource& source, InStream& in, std::uint64_t& consumed_bytes)
+{
+    if (source.phases == 1) {
+        return read_frame(source, in, consumed_bytes);
+    }
+    if (source.reduction_phase == 0) {
+        fill_window(source, in, consumed_bytes);
+    }
+    const unsigned char* weights = source.weights[source.reduction_phase];
+    unsigned sum = 0;
+    for (int i = 0; i < 11; ++i) {
+        sum += static_cast<unsigned>(weights[i]) * source.reduction_window[i];
+    }
+    if (++source.reduction_phase >= source.phases) {
+        source.reduction_phase = 0;
+    }
+    return static_cast<unsigned char>(sum / 11);
+}

@@ -1,0 +1,42 @@
+// Frames of a WAVE input reduced to one 8-bit value each (128 is zero), and
+// brought down to 8000 Hz by a fixed box filter of 11 frames.
+#ifndef ORVANE_SAMPLE_SOURCE_H
+#define ORVANE_SAMPLE_SOURCE_H
+
+#include "byte_stream.h"
+#include "wave_input.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The reduction's state belongs to the run that converts one input.
+struct SampleSource {
+    SampleCoding coding = SampleCoding::integer;
+    int container_bytes = 2;
+    int channels = 1;
+    std::uint32_t frame_bytes = 2;
+    int phases = 1; // values per window of 11 frames; 1 at 8000 Hz, no window
+    const unsigned char (*weights)[11] = nullptr;
+
+    unsigned char reduction_window[11] = {};
+    int reduction_phase = 0;
+    // Delivered for a frame the input cannot complete; silence until a
+    // whole frame has been read.
+    unsigned char last_frame_value = 128;
+};
+
+SampleSource init_sample_source(const WaveLayout& layout);
+
+// The values of count whole frames laid out at frames.
+void decode_frames(const SampleSource& source, const unsigned char* frames, std::size_t count,
+                   unsigned char* values);
+
+// Reads one frame and returns its value; counts the frame's full size in
+// consumed_bytes even when the input ends inside it, and then returns the
+// last whole frame's value instead.
+unsigned char read_frame(SampleSource& source, InStream& in, std::uint64_t& consumed_bytes);
+
+// The next value at 8000 Hz.
+unsigned char next_reduced_sample(SampleSource& source, InStream& in, std::uint64_t& consumed_bytes);
+
+#endif

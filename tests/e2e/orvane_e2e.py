@@ -1,0 +1,136 @@
+"""Shared helpers for the end-to-end tests: they run the built program as a
+user would and look at what it prints, its exit status and the files it
+leaves behind.
+
+The command that starts the program comes from ORVANE_COMMAND (split like a
+shell would split it), so the same tests can run a cross-built program under
+an emulator: ORVANE_COMMAND="wine64 build-win/orvane.exe", for instance.
+ORVANE_FOLD_CRLF=1 folds CR LF to LF in console output, for platforms whose
+console streams are in text mode.
+"""
+
+import hashlib
+import os
+import shlex
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+
+BANNER = b"Orvane V1.04\nCopyright (C) the Orvane developers\n\n"
+
+USAGE = (
+    b"Convert ISDN aLaw to WAV and vice versa. The format of the\n"
+    b"<infile> will be detected automaticly.\n\n"
+    b"Default conversion:\n"
+    b"  <infile>.* to <infile>.WAV, if <infile> is in aLaw format\n"
+    b"  <infile>.* to <infile>.711, if <infile> is in WAV format\n\n"
+    b"Default output format for WAV is: 8kHz, 16 Bit, Mono\n\n"
+    b"Usage   : %s <infile> [options]\n\n"
+    b"Options : -o<outfile>  default <infile>.711 or <infile>.wav\n"
+    b"          -f<freq>     <freq> in kHz, must be 8, 11, 22 or 44 (default 8)\n"
+    b"          -q<bits>     <bits> must be 8 or 16                 (default 16)\n"
+    b"          -s           silent mode, no error msg's\n\n"
+    b"Note: By WAV to aLaw conversion, -f and -q are ignored,\n\n"
+)
+
+
+def program_command():
+    command = os.environ.get("ORVANE_COMMAND")
+    if not command:
+        raise unittest.SkipTest("ORVANE_COMMAND is not set")
+    return shlex.split(command)
+
+
+def fold_crlf():
+    return os.environ.get("ORVANE_FOLD_CRLF") == "1"
+
+
+def on_windows_program():
+    """True when the program under test is a Windows build."""
+    return program_command()[-1].lower().endswith(".exe")
+
+
+class Result:
+    def __init__(self, stdout, stderr, status):
+        self.stdout = stdout
+        self.stderr = stderr
+        self.status = status
+
+    def __repr__(self):
+        return "Result(status=%r, stdout=%r, stderr=%r)" % (self.status, self.stdout[-300:], self.stderr)
+
+
+def run(args, cwd, stdin=subprocess.DEVNULL, timeout=600):
+    """Runs the program with args in cwd; returns its console output and status."""
+    completed = subprocess.run(
+        program_command() + list(args), cwd=cwd, stdin=stdin,
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    out, err = completed.stdout, completed.stderr
+    if fold_crlf():
+        out, err = out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")
+    return Result(out, err, completed.returncode)
+
+
+def program_name():
+    """What the program sees as its own name (argv[0]) in the usage text."""
+    return program_command()[-1]
+
+
+def progress(percentages):
+    """The progress display for the given sequence of shown percentages."""
+    text = b"%3d%% converted.\r" % percentages[0]
+    for value in percentages[1:]:
+        text += b"%3d\r" % value
+    return text
+
+
+def alaw_info(bits, rate):
+    return b"Input format:  aLaw 8000 Hz Mono\nOutput format: WAVe %d-Bit %d Hz Mono\n\n" % (bits, rate)
+
+
+def wave_info(bits, rate, channels_text):
+    return b"Input format:  WAVe %d-Bit %d Hz %s\nOutput format: aLaw 8000 Hz Mono\n\n" % (
+        bits, rate, channels_text)
+
+
+def wave_bytes(samples, rate=8000, bits=16, channels=1, format_tag=1, block_align=None,
+               data_size=None, extra_chunks=b"", fmt_extra=b""):
+    """A WAVE file image; extra_chunks go between the format and data chunks."""
+    if block_align is None:
+        block_align = channels * ((bits + 7) // 8)
+    if data_size is None:
+        data_size = len(samples)
+    fmt = struct.pack("<HHIIHH", format_tag, channels, rate, rate * block_align, block_align, bits) + fmt_extra
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + extra_chunks
+    body += b"data" + struct.pack("<I", data_size) + samples
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def sha256(path):
+    with open(path, "rb") as handle:
+        return hashlib.sha256(handle.read()).hexdigest()
+
+
+class TempDirTestCase(unittest.TestCase):
+    """Each test gets a fresh temporary folder of its own."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="orvane-e2e-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as handle:
+            handle.write(data)
+        return self.path(name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as handle:
+            return handle.read()
+
+    def run_program(self, *args, **kwargs):
+        return run(args, self.dir, **kwargs)
