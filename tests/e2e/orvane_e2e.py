@@ -134,3 +134,97 @@ class TempDirTestCase(unittest.TestCase):
 
     def run_program(self, *args, **kwargs):
         return run(args, self.dir, **kwargs)
+
+
+# A reference model of the A-law side, written from the definition of the
+# level ladder rather than from the program, so that a test can say which
+# bytes a conversion must give.
+
+def bit_reverse(byte):
+    """Bit k of the byte becomes bit 7 - k."""
+    return int("{:08b}".format(byte)[::-1], 2)
+
+
+def ladder_value(m):
+    """Distance from 0x8000 of the level for magnitude index m (0..127)."""
+    segment, step = m >> 4, m & 15
+    if segment == 0:
+        return 16 * (step + 1)
+    return 32 + (16 + step) * 2 ** (segment + 3)
+
+
+def level_table():
+    """The 256 levels of the ladder, centred at index 128."""
+    levels = [0] * 256
+    for m in range(127):
+        levels[128 + m] = 0x8000 + ladder_value(m)
+    for m in range(1, 128):
+        levels[128 - m] = 0x8000 - ladder_value(m)
+    levels[255] = 0xFFFF
+    return levels
+
+
+def decode_table():
+    """The level of each line code (a stored byte of an A-law file)."""
+    levels = level_table()
+    table = []
+    for code in range(256):
+        plain = bit_reverse(code ^ 0xAA)
+        m = plain & 0x7F
+        table.append(levels[128 - m] if plain & 0x80 else levels[128 + m])
+    return table
+
+
+def encode_table():
+    """The line code of each 8-bit unsigned linear value (128 is zero)."""
+    levels = level_table()
+    table = []
+    for value in range(256):
+        key = (255 - value if value < 128 else value) * 256
+        j = 128
+        while levels[j] <= key:
+            j += 1
+        plain = j - 128
+        if value < 128:
+            plain |= 0x80
+        table.append(bit_reverse(plain) ^ 0xAA)
+    return table
+
+
+# Copies of each sample per input code, phase by phase, at each output rate.
+REPEAT_PATTERNS = {8000: [1], 11025: [1, 2, 1, 1, 2, 1, 2, 1], 22050: [3, 3, 2, 3], 44100: [5, 6]}
+
+
+def alaw_sample_count(codes, rate):
+    """How many samples a WAVE output holds for the given number of codes."""
+    pattern = REPEAT_PATTERNS[rate]
+    whole, rest = divmod(codes, len(pattern))
+    return whole * sum(pattern) + sum(pattern[:rest])
+
+
+def alaw_to_wave_expected(codes, bits=16, rate=8000):
+    """The whole WAVE file that converting the A-law bytes must give: the
+    level's high byte at 8 bits, 0x8000 - level (signed, little-endian) at
+    16 bits, each repeated as the rate's pattern says."""
+    levels = decode_table()
+    pattern = REPEAT_PATTERNS[rate]
+    samples = bytearray()
+    for index, code in enumerate(codes):
+        level = levels[code]
+        if bits == 8:
+            sample = bytes([level >> 8])
+        else:
+            sample = struct.pack("<H", (0x8000 - level) & 0xFFFF)
+        samples += sample * pattern[index % len(pattern)]
+    return wave_bytes(bytes(samples), rate=rate, bits=bits)
+
+
+def alaw_progress(codes):
+    """The progress display of an A-law conversion of that many codes: each
+    whole percentage codes_read * 100 // codes once, as it first appears."""
+    shown = [0]
+    for done in range(1, codes + 1):
+        percentage = done * 100 // codes
+        if percentage != shown[-1]:
+            shown.append(percentage)
+    return progress(shown)
