@@ -135,6 +135,20 @@ class TempDirTestCase(unittest.TestCase):
     def run_program(self, *args, **kwargs):
         return run(args, self.dir, **kwargs)
 
+    def assert_result(self, result, status, stdout, stderr=b""):
+        """The whole console output and the exit status, compared at once so
+        that a failure shows all three."""
+        self.assertEqual((result.status, result.stdout, result.stderr), (status, stdout, stderr))
+
+    def listing(self):
+        """Every entry under the folder, as a sorted list of relative paths
+        with "/" between their parts (folders included)."""
+        entries = []
+        for root, dirs, files in os.walk(self.dir):
+            for name in dirs + files:
+                entries.append(os.path.relpath(os.path.join(root, name), self.dir).replace(os.sep, "/"))
+        return sorted(entries)
+
 
 # A reference model of the A-law side, written from the definition of the
 # level ladder rather than from the program, so that a test can say which
