@@ -1,0 +1,151 @@
+#include "test_support.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir()
+{
+    std::random_device random;
+    const fs::path base = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = base / ("orvane-unit-" + std::to_string(random()));
+        if (fs::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::string TempDir::file(const std::string& name) const
+{
+    return (path_ / name).string();
+}
+
+void write_file(const std::string& name, const Bytes& bytes)
+{
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + name);
+    }
+}
+
+Bytes read_file(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + name);
+    }
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void append_u16(Bytes& bytes, std::uint16_t value)
+{
+    bytes.push_back(static_cast<unsigned char>(value & 0xFF));
+    bytes.push_back(static_cast<unsigned char>(value >> 8));
+}
+
+void append_u32(Bytes& bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        bytes.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
+void append_tag(Bytes& bytes, const char* tag)
+{
+    // One by one: GCC 12 misjudges a four-byte range insert into an empty
+    // vector as an overflow.
+    for (int i = 0; i < 4; ++i) {
+        bytes.push_back(static_cast<unsigned char>(tag[i]));
+    }
+}
+
+void append_chunk(Bytes& bytes, const char* tag, const Bytes& body)
+{
+    append_tag(bytes, tag);
+    append_u32(bytes, static_cast<std::uint32_t>(body.size()));
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    if (body.size() % 2 != 0) {
+        bytes.push_back(0);
+    }
+}
+
+std::uint16_t get_u16_at(const Bytes& bytes, std::size_t offset)
+{
+    return static_cast<std::uint16_t>(bytes.at(offset) | (bytes.at(offset + 1) << 8));
+}
+
+std::uint32_t get_u32_at(const Bytes& bytes, std::size_t offset)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = (value << 8) | bytes.at(offset + static_cast<std::size_t>(i));
+    }
+    return value;
+}
+
+Bytes fmt_body(std::uint16_t format_tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits)
+{
+    const std::uint16_t block_align = static_cast<std::uint16_t>(channels * ((bits + 7) / 8));
+    Bytes body;
+    append_u16(body, format_tag);
+    append_u16(body, channels);
+    append_u32(body, rate);
+    append_u32(body, rate * block_align);
+    append_u16(body, block_align);
+    append_u16(body, bits);
+    return body;
+}
+
+Bytes canonical_wave(std::uint32_t rate, std::uint16_t bits, std::uint16_t channels, std::uint32_t data_size,
+                     const Bytes& samples, std::uint16_t format_tag)
+{
+    Bytes file;
+    append_tag(file, "RIFF");
+    append_u32(file, data_size + 36);
+    append_tag(file, "WAVE");
+    append_tag(file, "fmt ");
+    append_u32(file, 16);
+    const Bytes body = fmt_body(format_tag, channels, rate, bits);
+    file.insert(file.end(), body.begin(), body.end());
+    append_tag(file, "data");
+    append_u32(file, data_size);
+    file.insert(file.end(), samples.begin(), samples.end());
+    return file;
+}
+
+Bytes riff_file(const Bytes& chunks)
+{
+    Bytes file;
+    append_tag(file, "RIFF");
+    append_u32(file, static_cast<std::uint32_t>(chunks.size() + 4));
+    append_tag(file, "WAVE");
+    file.insert(file.end(), chunks.begin(), chunks.end());
+    return file;
+}
+
+std::string stream_text(std::FILE* file)
+{
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, n);
+    }
+    return text;
+}

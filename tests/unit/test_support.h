@@ -1,0 +1,55 @@
+// Small helpers shared by the unit tests: a temporary folder, whole-file
+// reads and writes, little-endian byte building and crafted WAVE files.
+#ifndef ORVANE_TEST_SUPPORT_H
+#define ORVANE_TEST_SUPPORT_H
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<unsigned char>;
+
+// A folder of its own under the system's temporary folder, removed with
+// everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string file(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+void write_file(const std::string& name, const Bytes& bytes);
+Bytes read_file(const std::string& name);
+
+void append_u16(Bytes& bytes, std::uint16_t value);
+void append_u32(Bytes& bytes, std::uint32_t value);
+void append_tag(Bytes& bytes, const char* tag);
+void append_chunk(Bytes& bytes, const char* tag, const Bytes& body);
+
+std::uint16_t get_u16_at(const Bytes& bytes, std::size_t offset);
+std::uint32_t get_u32_at(const Bytes& bytes, std::size_t offset);
+
+// The 16-byte body of a plain format chunk with consistent block_align and
+// byte_rate.
+Bytes fmt_body(std::uint16_t format_tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits);
+
+// A canonical 44-byte-header WAVE file: data_size declares D, followed by
+// the given sample bytes (which may be fewer or more than D).
+Bytes canonical_wave(std::uint32_t rate, std::uint16_t bits, std::uint16_t channels, std::uint32_t data_size,
+                     const Bytes& samples, std::uint16_t format_tag = 1);
+
+// "RIFF" size "WAVE" followed by the given chunks, riff_size matching.
+Bytes riff_file(const Bytes& chunks);
+
+// Everything written to a stdio stream so far.
+std::string stream_text(std::FILE* file);
+
+#endif
