@@ -1,0 +1,289 @@
+"""The command line as a user meets it: usage and help, option values and
+their refusals, ignored arguments, input and output names."""
+
+import os
+import subprocess
+import tempfile
+import unittest
+
+from orvane_e2e import (BANNER, USAGE, TempDirTestCase, alaw_info, alaw_progress, alaw_to_wave_expected,
+                        on_windows_program, program_command, program_name, progress, run, wave_bytes, wave_info)
+
+CODES = bytes([0x0A, 0xAA, 0x54, 0x55])  # 0x8060, 0x8010, 0xFFFF, 0x03E0
+
+
+def signed32(number):
+    """What a decimal accumulated in 32 bits modulo 2^32 shows as %d."""
+    number %= 1 << 32
+    return number - (1 << 32) if number >= 1 << 31 else number
+
+
+class NoArgumentsAndHelp(TempDirTestCase):
+    def test_no_arguments_show_usage_with_the_name_as_invoked(self):
+        result = self.run_program()
+        self.assert_result(result, 1, BANNER + USAGE % program_name().encode())
+
+    @unittest.skipIf(os.name != "posix", "argv[0] is set apart from the program only on POSIX")
+    def test_usage_shows_argv0_not_a_fixed_name(self):
+        command = program_command()
+        if len(command) != 1 or on_windows_program():
+            self.skipTest("the program runs under %s, which sets argv[0] itself" % command[0])
+        executable = os.path.abspath(command[0])
+        for name in ("orvane", "./bin/alaw-tool", "C:\\Tools\\ALAW.EXE", "a name with blanks"):
+            completed = subprocess.run([name], executable=executable, cwd=self.dir,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+            self.assertEqual((completed.returncode, completed.stdout, completed.stderr),
+                             (1, BANNER + USAGE % name.encode(), b""), name)
+
+    def test_help_at_any_position(self):
+        self.write("a.711", CODES)
+        usage = BANNER + USAGE % program_name().encode()
+        cases = [
+            ["-h"], ["-H"], ["-help"], ["-?"], ["/h"], ["/?"], ["/H"], ["-Hilfe"],
+            ["a.711", "-h"], ["-h", "a.711"], ["-q8", "-f44", "-h"],
+            ["-h", "-q12"],               # later arguments are never examined
+            ["-h", "-f16", "missing.711"],
+            ["missing.711", "-h"],        # the input is not opened
+            ["-o", "-h"],                 # the empty output name is not opened
+            ["-s", "-?"],                 # silent mode does not hide the usage
+            ["/home/rec.711"],            # an option with the letter h
+        ]
+        for args in cases:
+            with self.subTest(args=args):
+                self.assert_result(self.run_program(*args), 0, usage)
+                self.assertEqual(self.listing(), ["a.711"])
+
+    def test_an_invalid_value_before_help_stops_the_run(self):
+        for args, message in [
+            (["-q12", "-h"], b"Wrong quantisize value 12\n\n"),
+            (["-f16", "/?"], b"Wrong sample frequency value 16\n\n"),
+        ]:
+            with self.subTest(args=args):
+                self.assert_result(self.run_program(*args), 1, BANNER, message)
+
+
+class SilentMode(TempDirTestCase):
+    def test_s_silences_only_the_failures_after_it(self):
+        self.write("a.711", CODES)
+        cases = [
+            (["-s", "-q12", "a.711"], b""),
+            (["-q12", "-s", "a.711"], b"Wrong quantisize value 12\n\n"),
+            (["a.711", "-S", "-f7"], b""),
+            (["/s", "missing.711"], b""),
+            (["missing.711", "-s"], b""),   # the input is opened after every argument
+            (["-s"], b""),                  # no input name
+            (["-silent"], b""),
+            (["-f0", "-s"], b"Wrong sample frequency value 0\n\n"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                self.assert_result(self.run_program(*args), 1, BANNER, message)
+                self.assertEqual(self.listing(), ["a.711"])
+
+
+class OptionValues(TempDirTestCase):
+    def convert(self, *options):
+        self.write("a.711", CODES)
+        return self.run_program("a.711", *options)
+
+    def assert_converted(self, result, bits, rate):
+        self.assert_result(result, 0, BANNER + alaw_info(bits, rate) + alaw_progress(len(CODES)))
+        self.assertEqual(self.read("a.WAV"), alaw_to_wave_expected(CODES, bits, rate))
+
+    def test_accepted_rates(self):
+        cases = [
+            ("-f8", 8000), ("-F8", 8000), ("/f8", 8000), ("-f+8", 8000), ("-f08", 8000), ("-f8000", 8000),
+            ("-f8k", 8000), ("-f8.9", 8000), ("-f 8", 8000), ("-f\t\n\v\f\r 8000", 8000),
+            ("-f11", 11025), ("-f11025", 11025), ("-f22", 22050), ("-f+22050", 22050),
+            ("-f44", 44100), ("-f44100", 44100), ("-f0000000000000000000044", 44100),
+            # the digits wrap modulo 2^32, whatever their number
+            ("-f4294967304", 8000), ("-f-4294967288", 8000), ("-f18446744073709551624", 8000),
+            ("-f" + str((7 << 64) + 44100), 44100),
+        ]
+        for option, rate in cases:
+            with self.subTest(option=option):
+                self.assert_converted(self.convert(option), 16, rate)
+
+    def test_accepted_widths(self):
+        cases = [
+            ("-q8", 8), ("-Q8", 8), ("/q8", 8), ("-q+8", 8), ("-q008", 8), ("-q 8", 8), ("-q8bit", 8),
+            ("-q16", 16), ("-q16.0", 16), ("-q4294967304", 8), ("-q18446744073709551632", 16),
+            ("-q-4294967280", 16),
+        ]
+        for option, bits in cases:
+            with self.subTest(option=option):
+                self.assert_converted(self.convert(option), bits, 8000)
+
+    def test_a_later_option_replaces_an_earlier_one(self):
+        cases = [
+            (["-q8", "-q16"], 16, 8000),
+            (["-f44", "-f11"], 16, 11025),
+            (["-q16", "-f22", "-q8", "-f22050"], 8, 22050),
+        ]
+        for options, bits, rate in cases:
+            with self.subTest(options=options):
+                self.assert_converted(self.convert(*options), bits, rate)
+
+    def test_refused_values(self):
+        huge = "12345678901234567890123"
+        cases = [
+            (["-f16"], b"Wrong sample frequency value 16\n\n"),
+            (["-f"], b"Wrong sample frequency value 0\n\n"),
+            (["-f", "8"], b"Wrong sample frequency value 0\n\n"),  # the 8 is an input name
+            (["-fk8"], b"Wrong sample frequency value 0\n\n"),
+            (["-f--8"], b"Wrong sample frequency value 0\n\n"),
+            (["-f-8"], b"Wrong sample frequency value -8\n\n"),
+            (["-f80"], b"Wrong sample frequency value 80\n\n"),
+            (["-f16000"], b"Wrong sample frequency value 16000\n\n"),
+            (["-f4294967295"], b"Wrong sample frequency value -1\n\n"),
+            (["-f2147483648"], b"Wrong sample frequency value -2147483648\n\n"),
+            (["-f-2147483649"], b"Wrong sample frequency value 2147483647\n\n"),
+            (["-f" + huge], b"Wrong sample frequency value %d\n\n" % signed32(int(huge))),
+            (["-q"], b"Wrong quantisize value 0\n\n"),
+            (["-q-5"], b"Wrong quantisize value -5\n\n"),
+            (["-Q-7"], b"Wrong quantisize value -7\n\n"),
+            (["-q12"], b"Wrong quantisize value 12\n\n"),
+            (["-q24"], b"Wrong quantisize value 24\n\n"),
+            (["-q 1 6"], b"Wrong quantisize value 1\n\n"),
+            (["-q" + huge], b"Wrong quantisize value %d\n\n" % signed32(int(huge))),
+            (["-q-" + huge], b"Wrong quantisize value %d\n\n" % signed32(-int(huge))),
+            # an invalid value ends the run before the input is looked at
+            (["-q12", "missing.711"], b"Wrong quantisize value 12\n\n"),
+            (["-f44", "-q8", "-f7", "-s"], b"Wrong sample frequency value 7\n\n"),
+        ]
+        self.write("a.711", CODES)
+        for args, message in cases:
+            with self.subTest(args=args):
+                self.assert_result(self.run_program("a.711", *args), 1, BANNER, message)
+                self.assertEqual(self.listing(), ["a.711"])
+
+    def test_refused_value_with_a_wave_input(self):
+        self.write("w.wav", wave_bytes(b"\x00\x00\xff\x7f"))
+        self.assert_result(self.run_program("-q12", "w.wav"), 1, BANNER, b"Wrong quantisize value 12\n\n")
+        self.assertEqual(self.listing(), ["w.wav"])
+
+
+class IgnoredArguments(TempDirTestCase):
+    def test_arguments_without_a_known_letter_are_ignored(self):
+        self.write("a.711", CODES)
+        expected = alaw_to_wave_expected(CODES)
+        for ignored in ["-x", "-X", "-", "/", "--", "-1", "-!", "/tmp/rec.711", "-Z8", "-.wav"]:
+            with self.subTest(ignored=ignored):
+                result = self.run_program(ignored, "a.711", ignored)
+                self.assert_result(result, 0, BANNER + alaw_info(16, 8000) + alaw_progress(len(CODES)))
+                self.assertEqual(self.read("a.WAV"), expected)
+                os.remove(self.path("a.WAV"))
+
+    def test_only_options_leave_no_input_name(self):
+        for args in [["/tmp/rec.711"], ["-q8", "-f44", "-x"], ["-orec.WAV"]]:
+            with self.subTest(args=args):
+                self.assert_result(self.run_program(*args), 1, BANNER, b"Missing input filename\n\n")
+                self.assertEqual(self.listing(), [])
+
+
+class InputAndOutputNames(TempDirTestCase):
+    def setUp(self):
+        super().setUp()
+        self.write("a.711", b"\x01\x02")
+        self.write("b.711", CODES)
+
+    def assert_converted_to(self, result, output, codes=CODES):
+        self.assert_result(result, 0, BANNER + alaw_info(16, 8000) + alaw_progress(len(codes)))
+        self.assertEqual(self.read(output), alaw_to_wave_expected(codes))
+        self.assertEqual(self.listing(), sorted(["a.711", "b.711", output]))
+
+    def test_the_last_input_name_wins(self):
+        self.assert_converted_to(self.run_program("a.711", "b.711"), "b.WAV")
+
+    def test_an_earlier_input_name_is_never_opened(self):
+        self.assert_converted_to(self.run_program("missing.711", "-q16", "b.711"), "b.WAV")
+
+    def test_a_missing_last_input_is_refused(self):
+        result = self.run_program("b.711", "missing.711")
+        self.assert_result(result, 1, BANNER, b"Error opening missing.711\n")
+        self.assertEqual(self.listing(), ["a.711", "b.711"])
+
+    def test_a_folder_as_input_is_refused(self):
+        os.mkdir(self.path("d.711"))
+        self.assert_result(self.run_program("d.711"), 1, BANNER, b"Error opening d.711\n")
+        self.assertEqual(self.listing(), ["a.711", "b.711", "d.711"])
+
+    def test_output_option_forms(self):
+        cases = [
+            (["-output.wav"], "utput.wav"),
+            (["-Oout.wav"], "out.wav"),
+            (["/oout.wav"], "out.wav"),
+            (["-o out.wav"], " out.wav"),      # the name is taken unchanged
+            (["-ofirst.wav", "-osecond.wav"], "second.wav"),
+        ]
+        for options, output in cases:
+            with self.subTest(options=options):
+                self.assert_converted_to(self.run_program(*options, "b.711"), output)
+                os.remove(self.path(output))
+
+    def test_an_empty_output_name_cannot_be_opened(self):
+        for args in [["-o", "b.711"], ["b.711", "-oa.WAV", "-o"]]:
+            with self.subTest(args=args):
+                self.assert_result(self.run_program(*args), 1, BANNER, b"Error opening \n")
+                self.assertEqual(self.listing(), ["a.711", "b.711"])
+
+    def test_default_output_names(self):
+        wave = wave_bytes(b"\x00\x00\xff\x7f")  # the words 0 and 32767: A-law AA 54
+        cases = [
+            ("rec.711", CODES, "rec.WAV"),
+            ("rec", CODES, "rec.WAV"),
+            ("rec.", CODES, "rec.WAV"),
+            (".711", CODES, ".WAV"),
+            ("a.b.c", CODES, "a.b.WAV"),
+            ("old.dir/rec", CODES, "old.WAV"),  # the last dot counts, even in a folder's name
+            ("./rec", CODES, ".WAV"),
+            ("sub/rec.711", CODES, "sub/rec.WAV"),
+            ("speech.wav", wave, "speech.711"),
+            ("take.1.wav", wave, "take.1.711"),
+        ]
+        for name, content, output in cases:
+            with self.subTest(name=name):
+                folder = tempfile.mkdtemp(dir=self.dir)
+                os.mkdir(os.path.join(folder, "old.dir"))
+                os.mkdir(os.path.join(folder, "sub"))
+                with open(os.path.join(folder, name), "wb") as handle:
+                    handle.write(content)
+                result = run([name], folder)
+                if content is wave:
+                    self.assert_result(result, 0, BANNER + wave_info(16, 8000, b"Mono") + progress([0, 50, 100]))
+                    expected = b"\xaa\x54"
+                else:
+                    self.assert_result(result, 0, BANNER + alaw_info(16, 8000) + alaw_progress(len(CODES)))
+                    expected = alaw_to_wave_expected(CODES)
+                with open(os.path.join(folder, output), "rb") as handle:
+                    self.assertEqual(handle.read(), expected)
+                made = [path for path in files_under(folder) if path not in ("old.dir", "sub")]
+                self.assertEqual(sorted(made), sorted([os.path.normpath(name), output]))
+
+    def test_derived_names_far_longer_than_80_characters(self):
+        cases = [
+            ("r" * 250 + ".711", "r" * 250 + ".WAV"),
+            ("d" * 120 + "/" + "e" * 120 + "/rec", "d" * 120 + "/" + "e" * 120 + "/rec.WAV"),
+            ("x.y" + "z" * 200, "x.WAV"),
+        ]
+        for name, output in cases:
+            with self.subTest(length=len(name)):
+                parent = os.path.dirname(name)
+                if parent:
+                    os.makedirs(self.path(parent), exist_ok=True)
+                self.write(name, CODES)
+                self.assertEqual(self.run_program(name).status, 0)
+                self.assertEqual(self.read(output), alaw_to_wave_expected(CODES))
+
+
+def files_under(folder):
+    """Every entry under the folder as a relative path with "/" separators."""
+    found = []
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            found.append(os.path.relpath(os.path.join(root, name), folder).replace(os.sep, "/"))
+    return found
+
+
+if __name__ == "__main__":
+    unittest.main()
