@@ -1,0 +1,189 @@
+// libFuzzer target over one whole run of the program: the fuzz data is an
+// option byte followed by the bytes of the input file. The input is written
+// into a private temporary folder (orvane-fuzz-XXXXXX in the working
+// directory, removed at exit), run() converts it with the options the byte
+// selects, and every file the run left is removed again, so that each input
+// starts from the same empty folder.
+//
+// Option byte, bit by bit:
+//   0     -q8 instead of the default 16 bits
+//   1-2   -f: 8, 11, 22 or 44 kHz
+//   3     -s
+//   4-6   where the output goes (see output_argument)
+//   7     the input is named "in.WAV" instead of "in", so that an A-law
+//         input's default output name is the input itself
+//
+// Besides the sanitizers' own checks the target aborts when a run ends with
+// a status other than 0 or 1, or leaves a file descriptor open.
+
+#include "run.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FuzzFolder {
+    std::string path;          // private folder for the files of one run
+    std::FILE* sink = nullptr; // /dev/null, for the console
+};
+
+// Left allocated on purpose: the exit handler below still needs the path
+// after static objects are gone.
+FuzzFolder* fuzz_folder = nullptr;
+
+void remove_folder_at_exit()
+{
+    std::error_code error;
+    fs::remove_all(fuzz_folder->path, error);
+}
+
+// The folder is made in the working directory and named relatively: an
+// argument that starts with a slash is an option to the program, and a
+// derived output name replaces the text after the last dot anywhere in the
+// path, so the path holds neither.
+std::string make_folder()
+{
+    char name[] = "orvane-fuzz-XXXXXX";
+    if (mkdtemp(name) == nullptr) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    return name;
+}
+
+const FuzzFolder& folder()
+{
+    if (fuzz_folder == nullptr) {
+        fuzz_folder = new FuzzFolder;
+        fuzz_folder->path = make_folder();
+        // ORVANE_FUZZ_CONSOLE=1 shows the console, to follow one input by hand.
+        const char* show = std::getenv("ORVANE_FUZZ_CONSOLE");
+        fuzz_folder->sink = show != nullptr && show[0] == '1' ? stderr : std::fopen("/dev/null", "w");
+        if (fuzz_folder->sink == nullptr) {
+            std::perror("/dev/null");
+            std::abort();
+        }
+        std::atexit(remove_folder_at_exit);
+    }
+    return *fuzz_folder;
+}
+
+void empty_folder(const std::string& path)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
+}
+
+int count_open_descriptors()
+{
+    int count = 0;
+    std::error_code error;
+    for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end; it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+bool write_file(const std::string& name, const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+// The -o argument for bits 4-6 of the option byte, or an empty text for
+// the default output name. Links are made here, next to the input.
+std::string output_argument(int choice, const std::string& dir, const std::string& input)
+{
+    switch (choice) {
+    case 1:
+        return "-o" + dir + "/out";
+    case 2:
+        return "-o" + input; // the input itself
+    case 3:
+        // A relative link target counts from the link's own folder.
+        if (symlink(fs::path(input).filename().c_str(), (dir + "/soft").c_str()) != 0) {
+            std::abort();
+        }
+        return "-o" + dir + "/soft";
+    case 4:
+        if (link(input.c_str(), (dir + "/hard").c_str()) != 0) {
+            std::abort();
+        }
+        return "-o" + dir + "/hard";
+    case 5:
+        return "-o" + dir; // a folder
+    case 6:
+        return "-o" + dir + "/missing/out"; // in a folder that does not exist
+    case 7:
+        return "-o/dev/full"; // every write fails
+    default:
+        return std::string();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) {
+        return 0;
+    }
+    const FuzzFolder& f = folder();
+    const unsigned options = data[0];
+    const std::string input = f.path + ((options & 0x80u) != 0 ? "/in.WAV" : "/in");
+    if (!write_file(input, data + 1, size - 1)) {
+        std::perror(input.c_str());
+        std::abort();
+    }
+
+    static const char* const rates[] = {"-f8", "-f11", "-f22", "-f44"};
+    std::vector<std::string> arguments = {"orvane", input, (options & 1u) != 0 ? "-q8" : "-q16",
+                                          rates[(options >> 1) & 3u]};
+    if ((options & 8u) != 0) {
+        arguments.push_back("-s");
+    }
+    const std::string output = output_argument(static_cast<int>((options >> 4) & 7u), f.path, input);
+    if (!output.empty()) {
+        arguments.push_back(output);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
+    argv.push_back(nullptr);
+
+    Console console;
+    console.out = f.sink;
+    console.err = f.sink;
+    const int descriptors = count_open_descriptors();
+    const int status = run(static_cast<int>(arguments.size()), argv.data(), console);
+    if (status != 0 && status != 1) {
+        std::fprintf(stderr, "run returned %d\n", status);
+        std::abort();
+    }
+    if (count_open_descriptors() != descriptors) {
+        std::fprintf(stderr, "run left a file descriptor open\n");
+        std::abort();
+    }
+    empty_folder(f.path);
+    return 0;
+}
