@@ -1,0 +1,21 @@
+#!/bin/sh
+# A big-endian build: cross-built for s390x (statically linked), then the unit
+# tests and the end-to-end suite run under qemu's user-mode emulator. Every
+# number in a file is read and written byte by byte, and this pass is where a
+# slip in that shows.
+set -eu
+cd "$(dirname "$0")/../.."
+
+build=build/s390x
+
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-s390x.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DORVANE_WERROR=ON
+cmake --build "$build" -j 2
+
+# Make sure the pass tests what it claims to: a big-endian program.
+case "$(file -b "$build/orvane")" in
+  *MSB*) ;;
+  *) echo "s390x.sh: $build/orvane is not a big-endian program" >&2; exit 1 ;;
+esac
+
+ctest --test-dir "$build" --output-on-failure -j 2 -LE valgrind

@@ -1,0 +1,41 @@
+#!/bin/sh
+# The Windows console program: cross-built with mingw-w64 (statically linked),
+# then the unit tests and the end-to-end suite run under Wine.
+set -eu
+cd "$(dirname "$0")/../.."
+
+build=build/win
+
+# Debian's wine64 package keeps its loader and server in /usr/lib/wine unless
+# the wrapper package is installed as well.
+find_wine_tool() {
+  if command -v "$1" >/dev/null 2>&1; then
+    command -v "$1"
+  elif [ -x "/usr/lib/wine/$1" ]; then
+    echo "/usr/lib/wine/$1"
+  else
+    echo "windows.sh: $1 not found (scripts/install-deps installs wine64)" >&2
+    exit 1
+  fi
+}
+wine64=$(find_wine_tool wine64)
+wineserver64=$(find_wine_tool wineserver64)
+
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DORVANE_WERROR=ON
+cmake --build "$build" -j 2
+
+# A prefix of our own, prepared once: a server that stays up between the
+# test runs, and wineboot done before the first test, or every run would wait
+# for Wine's start-up work. No debug chatter, since the tests look at
+# standard error, and no offer to install Mono or Gecko.
+WINEPREFIX="$(pwd)/$build/wine-prefix"
+WINEDEBUG=-all
+WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+mkdir -p "$WINEPREFIX"
+"$wineserver64" -p </dev/null >/dev/null 2>&1
+trap '"$wineserver64" -k >/dev/null 2>&1 || true' EXIT
+"$wine64" wineboot -i </dev/null >/dev/null 2>&1
+
+ctest --test-dir "$build" --output-on-failure -j 2 -LE valgrind
