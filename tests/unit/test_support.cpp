@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -48,7 +47,12 @@ Bytes read_file(const std::string& name)
     if (!in) {
         throw std::runtime_error("cannot read " + name);
     }
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    Bytes bytes(static_cast<std::size_t>(fs::file_size(name)));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<std::size_t>(in.gcount()) != bytes.size()) {
+        throw std::runtime_error("short read of " + name);
+    }
+    return bytes;
 }
 
 void append_u16(Bytes& bytes, std::uint16_t value)

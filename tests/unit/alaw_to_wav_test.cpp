@@ -1,0 +1,313 @@
+#include "alaw_to_wav.h"
+
+#include "alaw/alaw_tables.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+void record_percentage(void* context, std::int32_t percentage)
+{
+    static_cast<std::vector<std::int32_t>*>(context)->push_back(percentage);
+}
+
+struct Conversion {
+    ConvertStatus status = ConvertStatus::ok;
+    Bytes output;
+    std::vector<std::int32_t> shown; // the display's changes, as the console would show them
+};
+
+// Converts the codes through real files; input_size is what the run would
+// have measured (by default the number of codes).
+Conversion convert(const Bytes& codes, std::int32_t bits, std::int32_t rate, std::int64_t input_size = -1)
+{
+    EXPECT_TRUE(build_alaw_tables());
+    TempDir dir;
+    const std::string in_name = dir.file("in.711");
+    const std::string out_name = dir.file("out.wav");
+    write_file(in_name, codes);
+
+    ConvertOptions options;
+    options.wave_bits = bits;
+    options.wave_rate = rate;
+    std::vector<std::int32_t> calls;
+    ProgressHook hook;
+    hook.update = record_percentage;
+    hook.context = &calls;
+
+    InStream in;
+    OutStream out;
+    Conversion result;
+    if (!in_open(in, in_name.c_str()) || !out_open(out, out_name.c_str())) {
+        ADD_FAILURE() << "cannot open the test files";
+        return result;
+    }
+    const std::uint64_t size = input_size < 0 ? codes.size() : static_cast<std::uint64_t>(input_size);
+    result.status = convert_alaw_to_wav(in, out, options, size, hook);
+    in_close(in);
+    result.output = read_file(out_name);
+
+    std::int32_t last = 0;
+    for (std::int32_t percentage : calls) {
+        if (percentage != last) {
+            result.shown.push_back(percentage);
+            last = percentage;
+        }
+    }
+    return result;
+}
+
+// Copies per code, phase by phase, for each output rate.
+std::vector<int> repeat_pattern(std::int32_t rate)
+{
+    switch (rate) {
+    case 11025:
+        return {1, 2, 1, 1, 2, 1, 2, 1};
+    case 22050:
+        return {3, 3, 2, 3};
+    case 44100:
+        return {5, 6};
+    default:
+        return {1};
+    }
+}
+
+// The sample bytes a file should hold for the codes, built the slow way:
+// one code at a time, copies from the pattern.
+Bytes expected_samples(const Bytes& codes, std::int32_t bits, std::int32_t rate)
+{
+    const std::vector<int> pattern = repeat_pattern(rate);
+    const ALawTables& tables = alaw_tables();
+    Bytes samples;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const std::uint16_t level = tables.decode_table[codes[i]];
+        const auto wide = static_cast<std::uint16_t>(0x8000u - level);
+        for (int c = 0; c < pattern[i % pattern.size()]; ++c) {
+            if (bits == 8) {
+                samples.push_back(static_cast<unsigned char>(level >> 8));
+            } else {
+                append_u16(samples, wide);
+            }
+        }
+    }
+    return samples;
+}
+
+Bytes samples_of(const Bytes& file)
+{
+    return file.size() < 44 ? Bytes() : Bytes(file.begin() + 44, file.end());
+}
+
+const std::int32_t all_rates[] = {8000, 11025, 22050, 44100};
+
+} // namespace
+
+TEST(WaveSamplesForCodes, RepeatPatternCounts)
+{
+    const struct {
+        std::int32_t rate;
+        std::uint64_t codes;
+        std::uint64_t samples;
+    } rows[] = {
+        {8000, 0, 0},        {8000, 1, 1},        {8000, 1000, 1000}, {8000, 4294967296, 4294967296},
+        {11025, 0, 0},       {11025, 1, 1},       {11025, 2, 3},      {11025, 3, 4},
+        {11025, 8, 11},      {11025, 1000, 1375}, {11025, 7, 10},     {22050, 1, 3},
+        {22050, 2, 6},       {22050, 3, 8},       {22050, 8, 22},     {22050, 1000, 2750},
+        {44100, 1, 5},       {44100, 2, 11},      {44100, 3, 16},     {44100, 8, 44},
+        {44100, 1000, 5500}, {44100, 1001, 5505},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(wave_samples_for_codes(row.codes, row.rate), row.samples) << row.rate << " " << row.codes;
+    }
+}
+
+// The file holds exactly what the slow model writes, and the final header
+// describes exactly that, at every rate and width.
+TEST(AlawToWav, SamplesAndFinalHeader)
+{
+    ASSERT_TRUE(build_alaw_tables());
+    const std::uint8_t* encode = alaw_tables().encode_table;
+    Bytes codes;
+    for (int v : {10, 40, 70, 100, 130, 160, 190, 220, 250, 5, 128}) {
+        codes.push_back(encode[v]);
+    }
+    const struct {
+        std::int32_t rate;
+        std::uint32_t samples;
+    } rows[] = {{8000, 11}, {11025, 15}, {22050, 30}, {44100, 60}};
+    for (const auto& row : rows) {
+        for (std::int32_t bits : {8, 16}) {
+            const Conversion c = convert(codes, bits, row.rate);
+            const std::uint32_t width = bits == 8 ? 1 : 2;
+            const std::uint32_t data_size = row.samples * width;
+            EXPECT_EQ(c.status, ConvertStatus::ok);
+            ASSERT_EQ(c.output.size(), 44 + data_size) << row.rate << " " << bits;
+            EXPECT_EQ(samples_of(c.output), expected_samples(codes, bits, row.rate))
+                << row.rate << " " << bits;
+
+            WaveHeader header = init_wave_header(bits, static_cast<std::uint32_t>(row.rate));
+            set_wave_sizes(header, row.samples);
+            unsigned char image[wave_header_bytes];
+            format_wave_header(header, image);
+            EXPECT_EQ(Bytes(c.output.begin(), c.output.begin() + 44), Bytes(image, image + 44))
+                << row.rate << " " << bits;
+            EXPECT_EQ(get_u32_at(c.output, 40), data_size);
+            EXPECT_EQ(get_u32_at(c.output, 4), data_size + 36);
+        }
+    }
+}
+
+TEST(AlawToWav, FirstCodesFollowThePattern)
+{
+    // The phase starts at 0: at 11025 Hz the first code once, the second
+    // twice; at 44100 Hz five times, then six.
+    const Bytes codes = {0x54, 0x55};
+    EXPECT_EQ(samples_of(convert(codes, 8, 11025).output), Bytes({0xFF, 0x03, 0x03}));
+    EXPECT_EQ(samples_of(convert(codes, 8, 44100).output),
+              Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03}));
+}
+
+TEST(AlawToWav, SampleBytesAtBothWidths)
+{
+    ASSERT_TRUE(build_alaw_tables());
+    const struct {
+        std::uint8_t code;
+        std::uint16_t level;
+        unsigned char narrow;
+        unsigned char wide_low;
+        unsigned char wide_high;
+    } rows[] = {
+        {0x0A, 0x8060, 0x80, 0xA0, 0xFF}, {0x0B, 0x7FA0, 0x7F, 0x60, 0x00}, {0xAA, 0x8010, 0x80, 0xF0, 0xFF},
+        {0xAB, 0x8010, 0x80, 0xF0, 0xFF}, {0x54, 0xFFFF, 0xFF, 0x01, 0x80}, {0x55, 0x03E0, 0x03, 0x20, 0x7C},
+    };
+    Bytes codes;
+    Bytes narrow;
+    Bytes wide;
+    for (const auto& row : rows) {
+        EXPECT_EQ(alaw_tables().decode_table[row.code], row.level) << std::hex << int(row.code);
+        codes.push_back(row.code);
+        narrow.push_back(row.narrow);
+        wide.push_back(row.wide_low);
+        wide.push_back(row.wide_high);
+    }
+    EXPECT_EQ(samples_of(convert(codes, 8, 8000).output), narrow);
+    EXPECT_EQ(samples_of(convert(codes, 16, 8000).output), wide);
+}
+
+TEST(AlawToWav, EveryCodeAtBothWidths)
+{
+    Bytes codes;
+    for (int code = 0; code < 256; ++code) {
+        codes.push_back(static_cast<unsigned char>(code));
+    }
+    for (std::int32_t bits : {8, 16}) {
+        EXPECT_EQ(samples_of(convert(codes, bits, 8000).output), expected_samples(codes, bits, 8000)) << bits;
+    }
+}
+
+// Long enough to cross the streams' buffers several times, so that the
+// phase and the output position must carry over every refill and flush.
+TEST(AlawToWav, LongInputAcrossBuffers)
+{
+    ASSERT_TRUE(build_alaw_tables());
+    Bytes codes(stream_buffer_size + 5);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        codes[i] = static_cast<unsigned char>(i * 7 + i / 251);
+    }
+    for (std::int32_t rate : all_rates) {
+        for (std::int32_t bits : {8, 16}) {
+            const Conversion c = convert(codes, bits, rate);
+            const Bytes expected = expected_samples(codes, bits, rate);
+            EXPECT_EQ(c.status, ConvertStatus::ok);
+            ASSERT_EQ(c.output.size(), 44 + expected.size()) << rate << " " << bits;
+            EXPECT_TRUE(samples_of(c.output) == expected) << rate << " " << bits;
+            EXPECT_EQ(get_u32_at(c.output, 40), expected.size());
+            EXPECT_EQ(c.shown.back(), 100);
+        }
+    }
+}
+
+TEST(AlawToWav, EmptyInput)
+{
+    for (std::int32_t rate : all_rates) {
+        const Conversion c = convert(Bytes(), 16, rate);
+        EXPECT_EQ(c.status, ConvertStatus::ok);
+        ASSERT_EQ(c.output.size(), 44u) << rate;
+        EXPECT_EQ(get_u32_at(c.output, 40), 0u);
+        EXPECT_EQ(get_u32_at(c.output, 4), 36u);
+        EXPECT_TRUE(c.shown.empty()) << rate;
+    }
+}
+
+TEST(AlawToWav, PercentagesShown)
+{
+    std::vector<std::int32_t> even;
+    std::vector<std::int32_t> every;
+    for (std::int32_t p = 1; p <= 100; ++p) {
+        every.push_back(p);
+        if (p % 2 == 0) {
+            even.push_back(p);
+        }
+    }
+    const struct {
+        std::size_t codes;
+        std::int32_t rate;
+        std::vector<std::int32_t> shown;
+    } rows[] = {
+        {1, 8000, {100}},          {3, 8000, {33, 66, 100}},
+        {3, 44100, {33, 66, 100}}, {50, 8000, even},
+        {50, 11025, even},         {300, 8000, every},
+        {300, 22050, every},       {7, 11025, {14, 28, 42, 57, 71, 85, 100}},
+    };
+    for (const auto& row : rows) {
+        const Conversion c = convert(Bytes(row.codes, 0xAA), 8, row.rate);
+        EXPECT_EQ(c.shown, row.shown) << row.codes << " codes at " << row.rate;
+    }
+}
+
+TEST(AlawToWav, UnknownSizeKeepsTheDisplayAtZero)
+{
+    const Bytes codes(10, 0x54);
+    const Conversion c = convert(codes, 8, 11025, 0);
+    EXPECT_EQ(c.status, ConvertStatus::ok);
+    EXPECT_TRUE(c.shown.empty());
+    EXPECT_EQ(get_u32_at(c.output, 40), 14u);
+    EXPECT_EQ(c.output.size(), 44u + 14u);
+}
+
+// The largest input whose final sizes still fit the header's 32-bit fields,
+// and the one code more that does not, for each rate and width.
+TEST(AlawInputFitsWave, FourGibibyteBoundary)
+{
+    const struct {
+        std::int32_t rate;
+        std::int32_t bits;
+        std::uint64_t largest;
+    } rows[] = {
+        {8000, 8, 4294967259},  {8000, 16, 2147483629}, {11025, 8, 3123612552}, {11025, 16, 1561806276},
+        {22050, 8, 1561806276}, {22050, 16, 780903137}, {44100, 8, 780903138},  {44100, 16, 390451569},
+    };
+    for (const auto& row : rows) {
+        EXPECT_TRUE(alaw_input_fits_wave(0, row.bits, row.rate));
+        EXPECT_TRUE(alaw_input_fits_wave(row.largest, row.bits, row.rate)) << row.rate << " " << row.bits;
+        EXPECT_FALSE(alaw_input_fits_wave(row.largest + 1, row.bits, row.rate))
+            << row.rate << " " << row.bits;
+        EXPECT_FALSE(alaw_input_fits_wave(std::uint64_t{1} << 40, row.bits, row.rate));
+    }
+}
+
+TEST(ProvisionalWaveHeader, OneSamplePerCodeAtAnyRate)
+{
+    ConvertOptions options;
+    options.wave_bits = 16;
+    options.wave_rate = 44100;
+    const WaveHeader header = provisional_wave_header(options, 1000);
+    EXPECT_EQ(header.sample_rate, 44100u);
+    EXPECT_EQ(header.data_size, 2000u);
+    EXPECT_EQ(header.riff_size, 2036u);
+}
