@@ -9,7 +9,8 @@ namespace {
 
 const ALawTables& built_tables()
 {
-    EXPECT_TRUE(build_alaw_tables());
+    static const bool built = build_alaw_tables();
+    EXPECT_TRUE(built);
     return alaw_tables();
 }
 
