@@ -1,0 +1,288 @@
+#include "wave_input.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+WaveInspection inspect(const Bytes& file)
+{
+    TempDir dir;
+    const std::string name = dir.file("in.wav");
+    write_file(name, file);
+    InStream in;
+    if (!in_open(in, name.c_str())) {
+        ADD_FAILURE() << "cannot open " << name;
+        return WaveInspection{};
+    }
+    const WaveInspection result = inspect_wave_input(in);
+    in_close(in);
+    return result;
+}
+
+// A 40-byte extensible format chunk body whose sub-format GUID begins with
+// the given coding.
+Bytes extensible_fmt(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, std::uint16_t sub_format)
+{
+    Bytes body = fmt_body(0xFFFE, channels, rate, bits);
+    append_u16(body, 22);   // extension size
+    append_u16(body, bits); // valid bits
+    append_u32(body, 0);    // channel mask
+    append_u16(body, sub_format);
+    const unsigned char guid_rest[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    body.insert(body.end(), guid_rest, guid_rest + 14);
+    return body;
+}
+
+Bytes chunks_file(std::initializer_list<std::pair<const char*, Bytes>> chunks)
+{
+    Bytes body;
+    for (const auto& chunk : chunks) {
+        append_chunk(body, chunk.first, chunk.second);
+    }
+    return riff_file(body);
+}
+
+const Bytes four_samples = {1, 2, 3, 4, 5, 6, 7, 8};
+
+const char* check_name(WaveCheck check)
+{
+    switch (check) {
+    case WaveCheck::ok:
+        return "ok";
+    case WaveCheck::read_error:
+        return "read_error";
+    case WaveCheck::no_data:
+        return "no_data";
+    case WaveCheck::unknown_coding:
+        return "unknown_coding";
+    case WaveCheck::unsupported_bits:
+        return "unsupported_bits";
+    case WaveCheck::unsupported_rate:
+        return "unsupported_rate";
+    }
+    return "?";
+}
+
+} // namespace
+
+// Where the samples start and how many bytes the data chunk declares, for
+// the shapes other writers produce.
+TEST(InspectWaveInput, FindsTheData)
+{
+    Bytes extensible_header_only = canonical_wave(8000, 16, 1, 2, {}, 0xFFFE);
+    extensible_header_only.push_back(0x01); // file byte 44: sub-format 1, byte 45 missing
+
+    Bytes listed_absurd_data = chunks_file({{"fmt ", fmt_body(1, 1, 8000, 16)}, {"LIST", Bytes(4, 'x')}});
+    append_tag(listed_absurd_data, "data");
+    append_u32(listed_absurd_data, 0xFFFFFFFF);
+    listed_absurd_data.insert(listed_absurd_data.end(), four_samples.begin(), four_samples.end());
+
+    const struct {
+        const char* name;
+        Bytes file;
+        std::uint64_t offset;
+        std::uint32_t size;
+        SampleCoding coding;
+        int container_bytes;
+        int channels;
+    } rows[] = {
+        {"canonical", canonical_wave(8000, 16, 1, 8, four_samples), 44, 8, SampleCoding::integer, 2, 1},
+        {"canonical, D beyond the file", canonical_wave(22050, 8, 2, 1000, four_samples), 44, 1000,
+         SampleCoding::integer, 1, 2},
+        {"LIST before data",
+         chunks_file({{"fmt ", fmt_body(1, 2, 44100, 16)}, {"LIST", Bytes(26, 'i')}, {"data", four_samples}}),
+         12 + 24 + 34 + 8, 8, SampleCoding::integer, 2, 2},
+        {"odd chunk padded",
+         chunks_file({{"fmt ", fmt_body(1, 1, 8000, 8)}, {"junk", Bytes(3, 'j')}, {"data", four_samples}}),
+         12 + 24 + 12 + 8, 8, SampleCoding::integer, 1, 1},
+        {"fact and LIST",
+         chunks_file({{"fmt ", fmt_body(3, 1, 11025, 32)},
+                      {"fact", Bytes(4, 0)},
+                      {"LIST", Bytes(1, 0)},
+                      {"data", four_samples}}),
+         12 + 24 + 12 + 10 + 8, 8, SampleCoding::floating, 4, 1},
+        {"extensible PCM", chunks_file({{"fmt ", extensible_fmt(2, 44100, 24, 1)}, {"data", Bytes(12, 0)}}),
+         12 + 48 + 8, 12, SampleCoding::integer, 3, 2},
+        {"extensible float", chunks_file({{"fmt ", extensible_fmt(1, 22050, 64, 3)}, {"data", Bytes(16, 0)}}),
+         12 + 48 + 8, 16, SampleCoding::floating, 8, 1},
+        {"extensible, sub-format read from the data", extensible_header_only, 44, 2, SampleCoding::integer, 2,
+         1},
+        {"data chunk larger than the file", listed_absurd_data, 12 + 24 + 12 + 8, 0xFFFFFFFF,
+         SampleCoding::integer, 2, 1},
+        {"no channels", canonical_wave(8000, 16, 0, 8, four_samples), 44, 8, SampleCoding::integer, 2, 1},
+        {"many channels", canonical_wave(8000, 16, 65535, 8, four_samples), 44, 8, SampleCoding::integer, 2,
+         65535},
+    };
+    for (const auto& row : rows) {
+        const WaveInspection result = inspect(row.file);
+        if (result.check != WaveCheck::ok) {
+            ADD_FAILURE() << row.name << ": " << check_name(result.check);
+            continue;
+        }
+        EXPECT_EQ(result.layout.data_offset, row.offset) << row.name;
+        EXPECT_EQ(result.layout.data_size, row.size) << row.name;
+        EXPECT_EQ(result.layout.coding, row.coding) << row.name;
+        EXPECT_EQ(result.layout.container_bytes, row.container_bytes) << row.name;
+        EXPECT_EQ(result.layout.channels, row.channels) << row.name;
+    }
+}
+
+TEST(InspectWaveInput, HeaderKeptAsItStands)
+{
+    const WaveInspection result = inspect(canonical_wave(8000, 12, 0, 8, four_samples));
+    ASSERT_EQ(result.check, WaveCheck::ok);
+    EXPECT_EQ(result.layout.header.channels, 0);
+    EXPECT_EQ(result.layout.header.bits_per_sample, 12);
+    EXPECT_EQ(result.layout.channels, 1);
+}
+
+// Without a data chunk before the end the walk gives up, whatever sizes the
+// chunks claim; none of these may hang.
+TEST(InspectWaveInput, NoDataChunk)
+{
+    Bytes huge_list = chunks_file({{"fmt ", fmt_body(1, 1, 8000, 16)}});
+    append_tag(huge_list, "LIST");
+    append_u32(huge_list, 0xFFFFFFFF);
+    append_chunk(huge_list, "data", four_samples);
+
+    Bytes even_huge = chunks_file({{"fmt ", fmt_body(1, 1, 8000, 16)}});
+    append_tag(even_huge, "LIST");
+    append_u32(even_huge, 0xFFFFFFFE);
+    append_chunk(even_huge, "data", four_samples);
+
+    Bytes huge_fmt;
+    append_tag(huge_fmt, "fmt ");
+    append_u32(huge_fmt, 0x80000000);
+    Bytes fmt = fmt_body(1, 1, 8000, 16);
+    append_u16(fmt, 0); // a longer body, so that no "data" stands at byte 36
+    huge_fmt.insert(huge_fmt.end(), fmt.begin(), fmt.end());
+    append_chunk(huge_fmt, "data", four_samples);
+    huge_fmt = riff_file(huge_fmt);
+
+    Bytes cut_header = chunks_file({{"fmt ", fmt_body(1, 1, 8000, 16)}, {"LIST", four_samples}});
+    append_tag(cut_header, "data");
+    cut_header.push_back(8);
+
+    Bytes zero_sized = chunks_file({{"fmt ", fmt_body(1, 1, 8000, 16)}});
+    for (int i = 0; i < 1000; ++i) {
+        append_chunk(zero_sized, "pad ", {});
+    }
+
+    const struct {
+        const char* name;
+        Bytes file;
+    } rows[] = {
+        {"only a format chunk", chunks_file({{"fmt ", fmt_body(1, 1, 8000, 16)}, {"LIST", four_samples}})},
+        {"upper-case tag", chunks_file({{"fmt ", fmt_body(1, 1, 8000, 16)}, {"DATA", four_samples}})},
+        {"LIST of 0xFFFFFFFF bytes", huge_list},
+        {"LIST of 0xFFFFFFFE bytes", even_huge},
+        {"format chunk of 2 GiB", huge_fmt},
+        {"data chunk header cut short", cut_header},
+        {"many empty chunks", zero_sized},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(inspect(row.file).check, WaveCheck::no_data) << row.name;
+    }
+}
+
+TEST(InspectWaveInput, Coding)
+{
+    Bytes extensible_at_end = canonical_wave(8000, 16, 1, 0, {}, 0xFFFE);
+
+    const struct {
+        const char* name;
+        Bytes file;
+        WaveCheck check;
+        std::uint16_t format;
+    } rows[] = {
+        {"PCM", canonical_wave(8000, 16, 1, 8, four_samples, 1), WaveCheck::ok, 0},
+        {"float", canonical_wave(8000, 32, 1, 8, four_samples, 3), WaveCheck::ok, 0},
+        {"unknown", canonical_wave(8000, 16, 1, 8, four_samples, 0), WaveCheck::unknown_coding, 0},
+        {"ADPCM", canonical_wave(8000, 4, 1, 8, four_samples, 2), WaveCheck::unknown_coding, 2},
+        {"A-law", canonical_wave(8000, 8, 1, 8, four_samples, 6), WaveCheck::unknown_coding, 6},
+        {"mu-law", canonical_wave(8000, 8, 1, 8, four_samples, 7), WaveCheck::unknown_coding, 7},
+        {"MP3", canonical_wave(8000, 0, 1, 8, four_samples, 0x55), WaveCheck::unknown_coding, 0x55},
+        {"extensible A-law", chunks_file({{"fmt ", extensible_fmt(1, 8000, 8, 6)}, {"data", four_samples}}),
+         WaveCheck::unknown_coding, 6},
+        {"extensible of extensible",
+         chunks_file({{"fmt ", extensible_fmt(1, 8000, 16, 0xFFFE)}, {"data", four_samples}}),
+         WaveCheck::unknown_coding, 0xFFFE},
+        {"extensible, file ends at byte 44", extensible_at_end, WaveCheck::unknown_coding, 0},
+    };
+    for (const auto& row : rows) {
+        const WaveInspection result = inspect(row.file);
+        EXPECT_EQ(result.check, row.check) << row.name << ": " << check_name(result.check);
+        if (row.check == WaveCheck::unknown_coding) {
+            EXPECT_EQ(result.format, row.format) << row.name;
+        }
+    }
+}
+
+TEST(InspectWaveInput, WidthBoundaries)
+{
+    const struct {
+        std::uint16_t format_tag;
+        std::uint16_t bits;
+        int container_bytes; // 0: refused
+    } rows[] = {
+        {1, 0, 0},  {1, 1, 1},  {1, 8, 1},  {1, 9, 2},  {1, 12, 2}, {1, 16, 2},     {1, 17, 3}, {1, 20, 3},
+        {1, 24, 3}, {1, 25, 4}, {1, 32, 4}, {1, 33, 0}, {1, 64, 0}, {1, 0xFFFF, 0}, {3, 0, 0},  {3, 8, 0},
+        {3, 16, 0}, {3, 24, 0}, {3, 31, 0}, {3, 32, 4}, {3, 33, 0}, {3, 48, 0},     {3, 64, 8}, {3, 128, 0},
+    };
+    for (const auto& row : rows) {
+        const WaveInspection result =
+            inspect(canonical_wave(8000, row.bits, 1, 8, four_samples, row.format_tag));
+        if (row.container_bytes == 0) {
+            EXPECT_EQ(result.check, WaveCheck::unsupported_bits)
+                << row.format_tag << " " << row.bits << ": " << check_name(result.check);
+        } else {
+            EXPECT_EQ(result.check, WaveCheck::ok) << row.format_tag << " " << row.bits;
+            EXPECT_EQ(result.layout.container_bytes, row.container_bytes)
+                << row.format_tag << " " << row.bits;
+        }
+    }
+}
+
+TEST(InspectWaveInput, Rates)
+{
+    const struct {
+        std::uint32_t rate;
+        bool accepted;
+    } rows[] = {
+        {8000, true},   {11025, true},  {22050, true},       {44100, true},
+        {0, false},     {8, false},     {7999, false},       {8001, false},
+        {16000, false}, {48000, false}, {0xFFFFFFFF, false}, {0x80001F40, false},
+    };
+    for (const auto& row : rows) {
+        const WaveInspection result = inspect(canonical_wave(row.rate, 16, 1, 8, four_samples));
+        EXPECT_EQ(result.check, row.accepted ? WaveCheck::ok : WaveCheck::unsupported_rate) << row.rate;
+    }
+}
+
+// Data first, then coding, then width, then rate: each file breaks every
+// rule from its own onwards.
+TEST(InspectWaveInput, RefusalOrder)
+{
+    const struct {
+        const char* name;
+        Bytes file;
+        WaveCheck check;
+    } rows[] = {
+        {"no data", chunks_file({{"fmt ", fmt_body(2, 1, 16000, 33)}, {"LIST", four_samples}}),
+         WaveCheck::no_data},
+        {"coding", canonical_wave(16000, 33, 1, 8, four_samples, 2), WaveCheck::unknown_coding},
+        {"width", canonical_wave(16000, 33, 1, 8, four_samples, 1), WaveCheck::unsupported_bits},
+        {"float width", canonical_wave(16000, 16, 1, 8, four_samples, 3), WaveCheck::unsupported_bits},
+        {"rate", canonical_wave(16000, 16, 1, 8, four_samples, 1), WaveCheck::unsupported_rate},
+    };
+    for (const auto& row : rows) {
+        const WaveInspection result = inspect(row.file);
+        EXPECT_EQ(result.check, row.check) << row.name << ": " << check_name(result.check);
+    }
+}
