@@ -1,0 +1,242 @@
+#include "wav_to_alaw.h"
+
+#include "alaw/alaw_tables.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+void record_percentage(void* context, std::int32_t percentage)
+{
+    static_cast<std::vector<std::int32_t>*>(context)->push_back(percentage);
+}
+
+struct Conversion {
+    ConvertStatus status = ConvertStatus::ok;
+    Bytes output;
+    std::vector<std::int32_t> shown; // the display's changes, as the console would show them
+};
+
+Conversion convert(const Bytes& file)
+{
+    EXPECT_TRUE(build_alaw_tables());
+    TempDir dir;
+    const std::string in_name = dir.file("in.wav");
+    const std::string out_name = dir.file("out.711");
+    write_file(in_name, file);
+
+    Conversion result;
+    InStream in;
+    OutStream out;
+    if (!in_open(in, in_name.c_str())) {
+        ADD_FAILURE() << "cannot open the input";
+        return result;
+    }
+    const WaveInspection inspection = inspect_wave_input(in);
+    if (inspection.check != WaveCheck::ok) {
+        ADD_FAILURE() << "input refused";
+        in_close(in);
+        return result;
+    }
+    if (!out_open(out, out_name.c_str())) {
+        ADD_FAILURE() << "cannot open the output";
+        in_close(in);
+        return result;
+    }
+    std::vector<std::int32_t> calls;
+    ProgressHook hook;
+    hook.update = record_percentage;
+    hook.context = &calls;
+    result.status = convert_wav_to_alaw(in, out, inspection.layout, hook);
+    in_close(in);
+    result.output = read_file(out_name);
+
+    std::int32_t last = 0;
+    for (std::int32_t percentage : calls) {
+        if (percentage != last) {
+            result.shown.push_back(percentage);
+            last = percentage;
+        }
+    }
+    return result;
+}
+
+// A canonical file declaring D data bytes and holding `held` bytes of
+// samples behind its header.
+Bytes wave(std::uint32_t rate, std::uint16_t bits, std::uint16_t channels, std::uint32_t data_size,
+           std::size_t held)
+{
+    Bytes samples(held);
+    for (std::size_t i = 0; i < held; ++i) {
+        samples[i] = static_cast<unsigned char>(i * 37 + 11);
+    }
+    return canonical_wave(rate, bits, channels, data_size, samples);
+}
+
+// The bytes of one frame whose value comes out as v, every channel alike.
+void append_frame(Bytes& bytes, std::uint16_t bits, std::uint16_t channels, int v)
+{
+    const auto word = static_cast<std::uint16_t>((v - 128) * 256);
+    for (int c = 0; c < channels; ++c) {
+        if (bits == 8) {
+            bytes.push_back(static_cast<unsigned char>(v));
+            continue;
+        }
+        if (bits == 24) {
+            bytes.push_back(0x5A); // below the 16 bits that count
+        }
+        append_u16(bytes, word);
+    }
+}
+
+const int ramp[11] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110};
+
+} // namespace
+
+TEST(WavToAlaw, OutputLengths)
+{
+    const struct {
+        std::uint32_t rate;
+        std::uint16_t bits;
+        std::uint16_t channels;
+        std::uint32_t data_size;
+        std::size_t held;
+        std::size_t length;
+    } rows[] = {
+        // 8000 Hz: one code per frame, ceil(D / F).
+        {8000, 16, 1, 4, 4, 2},
+        {8000, 16, 1, 5, 5, 3},
+        {8000, 8, 1, 1000, 1000, 1000},
+        {8000, 16, 2, 1000, 1000, 250},
+        {8000, 16, 2, 1001, 1001, 251},
+        {8000, 24, 1, 10, 10, 4},
+        {8000, 8, 2, 7, 20, 4},
+        // The higher rates: P * (W - 1) + 1 for W windows started.
+        {11025, 16, 1, 22050, 22050, 8017},
+        {11025, 16, 1, 44, 44, 9},
+        {11025, 8, 2, 1000, 1100, 361},
+        {22050, 16, 1, 23, 23, 5},
+        {22050, 16, 2, 440, 440, 37},
+        {44100, 16, 1, 22, 22, 1},
+        {44100, 8, 1, 100, 100, 19},
+        {44100, 16, 1, 100, 110, 9},
+        // No data.
+        {8000, 16, 1, 0, 10, 0},
+        {11025, 16, 1, 0, 10, 0},
+        {22050, 8, 2, 0, 10, 0},
+        {44100, 16, 2, 0, 10, 0},
+        // Fewer bytes than D: at 8000 Hz one more copy of the last value, at
+        // the other rates the phase 0 value of the window the end came in.
+        {8000, 16, 1, 100, 10, 6},
+        {44100, 16, 1, 1000, 50, 5},
+        {11025, 8, 1, 1000, 0, 1},
+        // A frame larger than the whole data.
+        {8000, 16, 65535, 10, 10, 1},
+    };
+    for (const auto& row : rows) {
+        const Conversion c = convert(wave(row.rate, row.bits, row.channels, row.data_size, row.held));
+        EXPECT_EQ(c.status, ConvertStatus::ok);
+        EXPECT_EQ(c.output.size(), row.length)
+            << row.rate << " Hz, " << row.bits << " bits, " << row.channels << " channels, D "
+            << row.data_size << ", " << row.held << " bytes held";
+    }
+}
+
+TEST(WavToAlaw, TwoWords)
+{
+    const Conversion c = convert(canonical_wave(8000, 16, 1, 4, {0x00, 0x00, 0xFF, 0x7F}));
+    EXPECT_EQ(c.output, Bytes({0xAA, 0x54}));
+    EXPECT_EQ(c.output, Bytes({alaw_tables().encode_table[128], alaw_tables().encode_table[255]}));
+    EXPECT_EQ(c.shown, std::vector<std::int32_t>({50, 100}));
+}
+
+TEST(WavToAlaw, FinalPercentage)
+{
+    const struct {
+        std::uint32_t rate;
+        std::uint32_t data_size;
+        std::size_t held;
+        std::int32_t last;
+    } rows[] = {
+        {44100, 100, 100, 102}, {44100, 100, 110, 110}, {44100, 100, 1000, 110},    {44100, 88, 88, 100},
+        {8000, 100, 100, 100},  {8000, 101, 101, 100},  {11025, 22050, 22050, 100}, {22050, 23, 23, 104},
+    };
+    for (const auto& row : rows) {
+        const Conversion c = convert(wave(row.rate, 16, 1, row.data_size, row.held));
+        ASSERT_FALSE(c.shown.empty());
+        EXPECT_EQ(c.shown.back(), row.last) << row.rate << " D " << row.data_size << " held " << row.held;
+        for (std::size_t i = 1; i < c.shown.size(); ++i) {
+            EXPECT_GT(c.shown[i], c.shown[i - 1]);
+        }
+    }
+}
+
+TEST(WavToAlaw, EmptyDataShowsNothing)
+{
+    const Conversion c = convert(wave(11025, 16, 1, 0, 100));
+    EXPECT_TRUE(c.output.empty());
+    EXPECT_TRUE(c.shown.empty());
+}
+
+// Long inputs whose frames and windows straddle the input buffer's refills:
+// every window holds the same ramp, so every window yields the same values.
+TEST(WavToAlaw, LongInputAcrossBuffers)
+{
+    const struct {
+        std::uint32_t rate;
+        std::uint16_t bits;
+        std::uint16_t channels;
+        std::vector<int> window_values;
+    } rows[] = {
+        {8000, 24, 2, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110}},
+        {8000, 24, 1, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110}},
+        {8000, 8, 1, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110}},
+        {8000, 16, 3, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110}},
+        {11025, 24, 2, {12, 25, 39, 53, 66, 80, 94, 107}},
+        {11025, 16, 2, {12, 25, 39, 53, 66, 80, 94, 107}},
+        {22050, 24, 1, {19, 46, 73, 100}},
+        {44100, 16, 1, {32, 87}},
+        {44100, 8, 2, {32, 87}},
+    };
+    const std::uint8_t* encode = alaw_tables().encode_table;
+    for (const auto& row : rows) {
+        const std::size_t frame_bytes = static_cast<std::size_t>((row.bits + 7) / 8) * row.channels;
+        const std::size_t windows = 2 * stream_buffer_size / (11 * frame_bytes) + 7;
+        Bytes samples;
+        for (std::size_t w = 0; w < windows; ++w) {
+            for (int v : ramp) {
+                append_frame(samples, row.bits, row.channels, v);
+            }
+        }
+        ASSERT_GT(samples.size(), 2 * stream_buffer_size);
+        const Conversion c = convert(canonical_wave(row.rate, row.bits, row.channels,
+                                                    static_cast<std::uint32_t>(samples.size()), samples));
+
+        // All P values of every window but the last, of which only the first.
+        Bytes expected;
+        for (std::size_t w = 0; w + 1 < windows; ++w) {
+            for (int v : row.window_values) {
+                expected.push_back(encode[v]);
+            }
+        }
+        expected.push_back(encode[row.window_values[0]]);
+        if (row.rate == 8000) {
+            for (std::size_t i = 1; i < row.window_values.size(); ++i) {
+                expected.push_back(encode[row.window_values[i]]);
+            }
+        }
+        EXPECT_EQ(c.status, ConvertStatus::ok);
+        EXPECT_EQ(c.output.size(), expected.size()) << row.rate << " " << row.bits << " " << row.channels;
+        EXPECT_TRUE(c.output == expected) << row.rate << " " << row.bits << " " << row.channels;
+        std::vector<std::int32_t> every;
+        for (std::int32_t p = 1; p <= 100; ++p) {
+            every.push_back(p);
+        }
+        EXPECT_EQ(c.shown, every) << row.rate << " " << row.bits << " " << row.channels;
+    }
+}
