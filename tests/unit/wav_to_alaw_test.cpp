@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,32 @@ TEST(WavToAlaw, FinalPercentage)
         for (std::size_t i = 1; i < c.shown.size(); ++i) {
             EXPECT_GT(c.shown[i], c.shown[i - 1]);
         }
+    }
+}
+
+// When the input ends inside a frame or a window, the value written is the
+// last whole frame's, however that frame was read.
+TEST(WavToAlaw, ShortInputRepeatsTheLastWholeFrame)
+{
+    const std::uint8_t* encode = alaw_tables().encode_table;
+    const Bytes ramp_bytes(std::begin(ramp), std::end(ramp));
+    Bytes ramp_and_a_half = ramp_bytes;
+    ramp_and_a_half.insert(ramp_and_a_half.end(), {7, 7, 7});
+    const struct {
+        Bytes file;
+        std::vector<int> values;
+    } rows[] = {
+        {canonical_wave(8000, 16, 1, 100, {0xFF, 0x7F, 0x00, 0x00, 0x00, 0x40, 0x12}), {255, 128, 192, 192}},
+        {canonical_wave(44100, 8, 1, 100, ramp_bytes), {32, 87, 110}},
+        {canonical_wave(44100, 8, 1, 100, ramp_and_a_half), {32, 87, 7}},
+        {canonical_wave(22050, 8, 2, 100, ramp_and_a_half), {33}},
+    };
+    for (const auto& row : rows) {
+        Bytes expected;
+        for (int v : row.values) {
+            expected.push_back(encode[v]);
+        }
+        EXPECT_EQ(convert(row.file).output, expected);
     }
 }
 
