@@ -62,11 +62,20 @@ class Result:
         return "Result(status=%r, stdout=%r, stderr=%r)" % (self.status, self.stdout[-300:], self.stderr)
 
 
-def run(args, cwd, stdin=subprocess.DEVNULL, timeout=600):
-    """Runs the program with args in cwd; returns its console output and status."""
+def run(args, cwd, stdin=subprocess.DEVNULL, timeout=600, max_file_size=None):
+    """Runs the program with args in cwd; returns its console output and status.
+
+    max_file_size (POSIX only) caps every file the program writes, so that a
+    test with a huge input cannot fill the disk when the program goes wrong."""
+    limit = None
+    if max_file_size is not None and os.name == "posix":
+        import resource
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (max_file_size, max_file_size))
     completed = subprocess.run(
         program_command() + list(args), cwd=cwd, stdin=stdin,
-        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout, preexec_fn=limit)
     out, err = completed.stdout, completed.stderr
     if fold_crlf():
         out, err = out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")

@@ -136,7 +136,7 @@ class Console(TempDirTestCase):
         size = 100000000
         with open(self.path("big.711"), "wb") as handle:
             handle.truncate(size)
-        result = self.run_program("big.711", "-q8", timeout=300)
+        result = self.run_program("big.711", "-q8", timeout=300, max_file_size=size + 44)
         self.assert_result(result, 0, BANNER + alaw_info(8, 8000) + progress(list(range(101))))
         sample = bytes([decode_table()[0] >> 8])
         with open(self.path("big.WAV"), "rb") as handle:
