@@ -34,8 +34,9 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 mkdir -p "$WINEPREFIX"
-"$wineserver64" -p </dev/null >/dev/null 2>&1
 trap '"$wineserver64" -k >/dev/null 2>&1 || true' EXIT
+# Fails when a server for this prefix is up already, which serves as well.
+"$wineserver64" -p </dev/null >/dev/null 2>&1 || true
 "$wine64" wineboot -i </dev/null >/dev/null 2>&1
 
 ctest --test-dir "$build" --output-on-failure -j 2 -LE valgrind

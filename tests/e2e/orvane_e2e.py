@@ -83,8 +83,14 @@ def run(args, cwd, stdin=subprocess.DEVNULL, timeout=600, max_file_size=None):
 
 
 def program_name():
-    """What the program sees as its own name (argv[0]) in the usage text."""
-    return program_command()[-1]
+    """What the program sees as its own name (argv[0]) in the usage text.
+
+    Wine hands a Windows program its full path in DOS form, on the drive Z:
+    that stands for the root folder, whatever name it was started by."""
+    name = program_command()[-1]
+    if on_windows_program() and os.name == "posix":
+        return "Z:" + os.path.abspath(name).replace("/", "\\")
+    return name
 
 
 def progress(percentages):

@@ -243,6 +243,10 @@ class InputAndOutputNames(TempDirTestCase):
         ]
         for name, content, output in cases:
             with self.subTest(name=name):
+                if name.endswith(".") and on_windows_program():
+                    # Windows drops a trailing dot from a file name: "rec."
+                    # opens the file "rec", which is not the one made here.
+                    self.skipTest("a Windows program cannot name a file ending in a dot")
                 folder = tempfile.mkdtemp(dir=self.dir)
                 os.mkdir(os.path.join(folder, "old.dir"))
                 os.mkdir(os.path.join(folder, "sub"))
