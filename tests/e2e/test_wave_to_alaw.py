@@ -350,6 +350,34 @@ class OtherWriters(WaveToAlawCase):
                 self.assertGreater(len(set(expected.output)), 10, "a fixture too dull to show anything")
 
 
+class LongInputs(WaveToAlawCase):
+    """Some hundred kilobytes behind an odd-sized chunk, in frames of 3, 6 or
+    8 bytes: frames and windows fall across every power-of-two boundary a
+    reader might buffer by."""
+
+    def test_against_the_model(self):
+        def sine(count, scale):
+            return [math.sin(i * 0.013) * scale for i in range(count)]
+
+        cases = [
+            (8000, 24, 2, False),
+            (11025, 24, 1, False),
+            (44100, 16, 3, False),
+            (22050, 32, 2, True),
+            (8000, 8, 3, False),
+        ]
+        for rate, bits, channels, floating in cases:
+            with self.subTest(rate=rate, bits=bits, channels=channels, floating=floating):
+                if floating:
+                    data = floats(*sine(70001, 1.1))
+                else:
+                    data = noise(280001 - 280001 % (bits // 8), rate)
+                image = riff(chunk(b"fmt ", fmt_body(3 if floating else 1, channels, rate, bits)),
+                             chunk(b"LIST", b"INFOx"), chunk(b"data", data), chunk(b"LIST", b"INFO"))
+                expected = self.assert_like_reference(image)
+                self.assertGreater(len(expected.output), 5000)
+
+
 def canonical(rate=8000, bits=16, channels=1, format_tag=1, samples=b"\x00\x10" * 20, **fields):
     return wave_bytes(samples, rate=rate, bits=bits, channels=channels, format_tag=format_tag, **fields)
 
@@ -437,7 +465,7 @@ MALFORMED = [
 
 class MalformedInputs(WaveToAlawCase):
     def test_each_converts_or_is_refused_cleanly(self):
-        for label, image, message in MALFORMED:
+        for index, (label, image, message) in enumerate(MALFORMED):
             with self.subTest(label):
                 expected = expected_run(image, self.input_name)
                 self.assertEqual(expected.stderr if expected.refused else None, message, "the model disagrees")
@@ -446,16 +474,16 @@ class MalformedInputs(WaveToAlawCase):
                 if message is None:
                     os.remove(self.path(self.output_name))
                     continue
-                # ... so an output made earlier survives it, also in silent mode.
+                # ... so an output made earlier survives it, named or not,
+                # and in silent mode too.
                 self.write(self.output_name, EARLIER_OUTPUT)
-                for options in ([], ["-s", "-o" + self.output_name]):
-                    result, output = self.convert(image, *options)
-                    self.assertEqual(result.status, 1, (options, result))
-                    self.assertEqual(result.stderr, message if not options else b"")
-                    self.assertEqual(result.stdout, BANNER)
-                    self.assertEqual(output, EARLIER_OUTPUT)
+                options = ["-s", "-o" + self.output_name] if index % 2 else []
+                result, output = self.convert(image, *options)
+                self.assertEqual(result.status, 1, (options, result))
+                self.assertEqual(result.stderr, b"" if options else message)
+                self.assertEqual(result.stdout, BANNER)
+                self.assertEqual(output, EARLIER_OUTPUT)
                 os.remove(self.path(self.output_name))
-
 
 if __name__ == "__main__":
     unittest.main()

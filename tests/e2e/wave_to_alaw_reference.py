@@ -121,23 +121,29 @@ def float_sample16(x):
     return math.floor(scaled)
 
 
-def sample16(raw, layout):
-    """One channel's sample as a signed 16-bit number."""
-    if layout.floating:
-        (x,) = struct.unpack("<f" if layout.container == 4 else "<d", raw)
-        return float_sample16(x)
-    value = int.from_bytes(raw, "little", signed=True)
-    return value >> (8 * (layout.container - 2))
-
-
-def frame_value(frame, layout):
-    """The 8-bit value (128 is zero) of one whole frame."""
+def sample_values(data, layout):
+    """Every whole sample in data, in file order, as the number a frame's
+    mean is formed from: the unsigned byte for up to 8 bits, the signed
+    16-bit sample otherwise (the container's top 16 bits, or a float scaled)."""
     size = layout.container
-    parts = [frame[i:i + size] for i in range(0, len(frame), size)]
-    if not layout.floating and size == 1:
-        return sum(p[0] for p in parts) // len(parts)
-    mean = sum(sample16(p, layout) for p in parts) // len(parts)
-    return (mean + 32768) // 256
+    whole = data[:len(data) - len(data) % size]
+    if layout.floating:
+        return [float_sample16(x) for (x,) in struct.iter_unpack("<f" if size == 4 else "<d", whole)]
+    if size == 1:
+        return list(whole)
+    shift = 8 * (size - 2)
+    return [int.from_bytes(whole[i:i + size], "little", signed=True) >> shift for i in range(0, len(whole), size)]
+
+
+def frame_values(data, layout):
+    """The 8-bit value (128 is zero) of every whole frame in data: the mean of
+    its channels rounded toward minus infinity, then its high byte."""
+    samples = sample_values(data, layout)
+    n = layout.channels
+    means = [sum(samples[i:i + n]) // n for i in range(0, len(samples) - n + 1, n)]
+    if not layout.floating and layout.container == 1:
+        return means
+    return [(mean + 32768) // 256 for mean in means]
 
 
 # ---------------------------------------------------------------------------
@@ -149,40 +155,49 @@ def convert_samples(data, data_size, layout):
     (everything in the file from the first sample on) of which the header
     declares `data_size` bytes.
 
-    A read that finds fewer bytes than it asks for sets the end of input for
-    good; a frame cut short still counts its full size and yields the value
-    of the last whole frame (silence before the first)."""
-    state = {"pos": 0, "eof": False, "consumed": 0, "last": 128}
+    Every frame read counts the frame's full size in the consumed bytes. A
+    read that finds less than a whole frame ends the input for good, and it
+    and every later read yield the value of the last whole frame (silence
+    before the first)."""
+    frames = frame_values(data, layout)
     size = layout.frame_bytes
-
-    def read_frame():
-        if state["eof"]:
-            return state["last"]
-        state["consumed"] += size
-        if len(data) - state["pos"] < size:
-            state["eof"] = True
-            state["pos"] = len(data)
-            return state["last"]
-        frame = data[state["pos"]:state["pos"] + size]
-        state["pos"] += size
-        state["last"] = frame_value(frame, layout)
-        return state["last"]
+    taken = 0  # whole frames read so far
+    consumed = 0
+    ended = False
+    last = 128
 
     output = bytearray()
     shown = [0]
     phase = 0
     values = []
-    while state["consumed"] < data_size and not state["eof"]:
+    while consumed < data_size and not ended:
         if layout.rate == 8000:
-            value = read_frame()
+            consumed += size
+            if taken < len(frames):
+                last = frames[taken]
+                taken += 1
+            else:
+                ended = True
+            value = last
         else:
             if phase == 0:
-                window = [read_frame() for _ in range(11)]
+                window = frames[taken:taken + 11]
+                taken += len(window)
+                if window:
+                    last = window[-1]
+                if len(window) == 11:
+                    consumed += 11 * size
+                else:
+                    # The first read that comes up short still counts;
+                    # the reads after it find the input ended.
+                    consumed += (len(window) + 1) * size
+                    ended = True
+                    window += [last] * (11 - len(window))
                 values = reduce_window(window, layout.rate)
             value = values[phase]
             phase = (phase + 1) % PHASES[layout.rate]
         output.append(ENCODE[value])
-        percentage = state["consumed"] * 100 // data_size
+        percentage = consumed * 100 // data_size
         if percentage != shown[-1]:
             shown.append(percentage)
     return bytes(output), shown
