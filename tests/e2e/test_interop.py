@@ -1,0 +1,145 @@
+"""Interoperation with sox, an independent audio tool: WAVE files that sox
+writes convert to the A-law that the model of the conversion predicts from
+the samples sox itself reads back, and every WAVE file the program writes
+is read by sox with the declared format, length and sample values."""
+
+import random
+import shutil
+import struct
+import subprocess
+import unittest
+
+from orvane_e2e import BANNER, TempDirTestCase, progress
+from wave_to_alaw_reference import Layout, convert_samples, info_line
+
+SOX = shutil.which("sox")
+SOXI = shutil.which("soxi")
+NEEDS_SOX = unittest.skipUnless(
+    SOX and SOXI, "sox and soxi are not on PATH (Debian's package sox; scripts/install-deps installs it)")
+TIMEOUT = 20
+
+
+class SoxCase(TempDirTestCase):
+    def sox(self, *args):
+        completed = subprocess.run([SOX, *args], cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   timeout=TIMEOUT)
+        self.assertEqual(completed.returncode, 0, completed.stderr)
+        return completed.stdout
+
+    def soxi(self, flag, name):
+        completed = subprocess.run([SOXI, flag, name], cwd=self.dir, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, timeout=TIMEOUT)
+        self.assertEqual(completed.returncode, 0, completed.stderr)
+        return completed.stdout.decode().strip()
+
+
+@NEEDS_SOX
+class WavesThatSoxWrites(SoxCase):
+    # (label, sox format options, synth arguments, one per channel)
+    CASES = [
+        ("16-bit mono 8000 Hz", ["-r", "8000", "-b", "16", "-c", "1"], ["sine", "200-3400"]),
+        ("16-bit stereo 44100 Hz", ["-r", "44100", "-b", "16", "-c", "2"], ["sine", "440", "square", "97"]),
+        ("24-bit stereo 22050 Hz", ["-r", "22050", "-b", "24", "-c", "2"], ["sine", "300-2000", "triangle", "150"]),
+        ("24-bit mono 11025 Hz", ["-r", "11025", "-b", "24", "-c", "1"], ["sawtooth", "123"]),
+        ("32-bit float mono 11025 Hz", ["-r", "11025", "-e", "floating-point", "-b", "32", "-c", "1"],
+         ["sine", "1000-100"]),
+        ("32-bit float stereo 44100 Hz", ["-r", "44100", "-e", "floating-point", "-b", "32", "-c", "2"],
+         ["sine", "500", "noise"]),
+        ("64-bit float mono 8000 Hz", ["-r", "8000", "-e", "floating-point", "-b", "64", "-c", "1"],
+         ["square", "333"]),
+        ("3 channels 16-bit 8000 Hz", ["-r", "8000", "-b", "16", "-c", "3"], ["sine", "300", "sine", "500",
+                                                                             "square", "100"]),
+        ("3 channels 16-bit 22050 Hz", ["-r", "22050", "-b", "16", "-c", "3"], ["sine", "300", "noise",
+                                                                               "sine", "1500"]),
+        ("8-bit stereo 11025 Hz", ["-r", "11025", "-b", "8", "-c", "2"], ["sine", "700", "sine", "250"]),
+        ("8-bit mono 22050 Hz, odd length", ["-r", "22050", "-b", "8", "-c", "1"], ["sine", "440"]),
+        ("32-bit integer mono 44100 Hz", ["-r", "44100", "-b", "32", "-e", "signed-integer", "-c", "1"],
+         ["sine", "60-6000"]),
+    ]
+
+    def test_converted_like_the_model(self):
+        for label, format_options, synth in self.CASES:
+            with self.subTest(label):
+                seconds = "0.1001" if "odd" in label else "0.2"
+                self.sox("-R", "-n", *format_options, "in.wav", "synth", seconds, *synth, "vol", "0.95")
+                rate = int(self.soxi("-r", "in.wav"))
+                bits = int(self.soxi("-b", "in.wav"))
+                channels = int(self.soxi("-c", "in.wav"))
+                floating = self.soxi("-e", "in.wav") == "Floating Point PCM"
+                # The samples as sox reads them, in the file's own encoding;
+                # they sit at the end of the file, before at most a fill byte.
+                samples = self.sox("in.wav", "-t", "raw", "-")
+                image = self.read("in.wav")
+                offset = image.rfind(samples)
+                self.assertGreater(len(samples), 1000)
+                self.assertGreaterEqual(offset, 44)
+                self.assertLessEqual(len(image) - offset - len(samples), 1)
+
+                output, percentages = convert_samples(image[offset:], len(samples),
+                                                      Layout(rate, bits, channels, floating))
+                result = self.run_program("in.wav", timeout=TIMEOUT)
+                self.assertEqual(result.status, 0, result)
+                self.assertEqual(result.stderr, b"")
+                self.assertEqual(result.stdout, BANNER + info_line(bits, rate, channels) + progress(percentages))
+                self.assertEqual(self.read("in.711"), output)
+
+
+# Copies written of each A-law code at the higher rates, phase by phase.
+REPEATS = {8000: [1], 11025: [1, 2, 1, 1, 2, 1, 2, 1], 22050: [3, 3, 2, 3], 44100: [5, 6]}
+
+# Codes whose samples are known: silence (0xAA), the top (0x54) and the
+# bottom (0x55) of the level ladder. A level above the centre is a negative
+# 16-bit sample.
+KNOWN_CODES = bytes([0xAA, 0x54, 0x55])
+KNOWN_SAMPLES = {8: [0x80, 0xFF, 0x03], 16: [-16, -32767, 31776]}
+
+
+def samples_written(codes, rate):
+    pattern = REPEATS[rate]
+    return sum(pattern[i % len(pattern)] for i in range(codes))
+
+
+@NEEDS_SOX
+class WavesThatOrvaneWrites(SoxCase):
+    def test_sox_reads_the_declared_format_and_samples(self):
+        codes = KNOWN_CODES + random.Random(5).randbytes(998)
+        self.write("in.711", codes)
+        for bits in (8, 16):
+            for rate in (8000, 11025, 22050, 44100):
+                with self.subTest(bits=bits, rate=rate):
+                    result = self.run_program("in.711", "-q%d" % bits, "-f%d" % rate, "-oout.wav", timeout=TIMEOUT)
+                    self.assertEqual(result.status, 0, result)
+                    count = samples_written(len(codes), rate)
+                    self.assertEqual(self.soxi("-t", "out.wav"), "wav")
+                    self.assertEqual(int(self.soxi("-r", "out.wav")), rate)
+                    self.assertEqual(int(self.soxi("-b", "out.wav")), bits)
+                    self.assertEqual(int(self.soxi("-c", "out.wav")), 1)
+                    self.assertEqual(int(self.soxi("-s", "out.wav")), count)
+                    self.assertEqual(self.soxi("-e", "out.wav"),
+                                     "Signed Integer PCM" if bits == 16 else "Unsigned Integer PCM")
+
+                    # sox's samples are the ones the program wrote ...
+                    raw_type = "s16" if bits == 16 else "u8"
+                    decoded = self.sox("out.wav", "-t", raw_type, "-")
+                    self.assertEqual(len(decoded), count * bits // 8)
+                    self.assertEqual(decoded, self.read("out.wav")[44:])
+                    # ... and the known codes come out as the known values.
+                    unpacked = struct.unpack("<%d%s" % (count, "h" if bits == 16 else "B"), decoded)
+                    want = [value for i, value in enumerate(KNOWN_SAMPLES[bits])
+                            for _ in range(REPEATS[rate][i % len(REPEATS[rate])])]
+                    self.assertEqual(list(unpacked[:len(want)]), want)
+
+    def test_short_inputs(self):
+        for codes in (b"", b"\xaa", b"\x54\x55"):
+            for bits, rate in ((16, 8000), (8, 44100)):
+                with self.subTest(codes=codes, bits=bits, rate=rate):
+                    self.write("in.711", codes)
+                    result = self.run_program("in.711", "-q%d" % bits, "-f%d" % rate, "-oout.wav", timeout=TIMEOUT)
+                    self.assertEqual(result.status, 0, result)
+                    self.assertEqual(int(self.soxi("-s", "out.wav")), samples_written(len(codes), rate))
+                    self.assertEqual(int(self.soxi("-r", "out.wav")), rate)
+                    self.assertEqual(self.sox("out.wav", "-t", "raw", "-"), self.read("out.wav")[44:])
+
+
+if __name__ == "__main__":
+    unittest.main()
