@@ -3,8 +3,8 @@ tests to compare the program against.
 
 It is written from the definitions the program follows (the level ladder and
 the encode search, the value of a frame, the 11-frame box filter, the loop
-and its end-of-input rule), deliberately plainly and slowly, and shares no
-code with the program. `expected_run` predicts what a whole run prints, its
+and its end-of-input rule), plainly rather than quickly, and shares no code
+with the program. `expected_run` predicts what a whole run prints, its
 exit status and the bytes of the A-law output for a WAVE file image.
 """
 
