@@ -140,8 +140,10 @@ class Console(TempDirTestCase):
         self.assert_result(result, 0, BANNER + alaw_info(8, 8000) + progress(list(range(101))))
         sample = bytes([decode_table()[0] >> 8])
         with open(self.path("big.WAV"), "rb") as handle:
-            header = wave_bytes(b"", bits=8)
-            self.assertEqual(handle.read(44), b"RIFF" + struct.pack("<I", size + 36) + header[8:40] + struct.pack("<I", size))
+            header = bytearray(wave_bytes(b"", bits=8))
+            struct.pack_into("<I", header, 4, size + 36)
+            struct.pack_into("<I", header, 40, size)
+            self.assertEqual(handle.read(44), bytes(header))
             chunk = sample * (1 << 22)
             remaining = size
             while remaining:

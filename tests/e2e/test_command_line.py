@@ -265,10 +265,11 @@ class InputAndOutputNames(TempDirTestCase):
                 self.assertEqual(sorted(made), sorted([os.path.normpath(name), output]))
 
     def test_derived_names_far_longer_than_80_characters(self):
+        # Kept well under the 260 characters that a whole Windows path allows.
         cases = [
-            ("r" * 250 + ".711", "r" * 250 + ".WAV"),
-            ("d" * 120 + "/" + "e" * 120 + "/rec", "d" * 120 + "/" + "e" * 120 + "/rec.WAV"),
-            ("x.y" + "z" * 200, "x.WAV"),
+            ("r" * 150 + ".711", "r" * 150 + ".WAV"),
+            ("d" * 60 + "/" + "e" * 60 + "/rec", "d" * 60 + "/" + "e" * 60 + "/rec.WAV"),
+            ("x.y" + "z" * 150, "x.WAV"),
         ]
         for name, output in cases:
             with self.subTest(length=len(name)):

@@ -302,11 +302,15 @@ class RefusedWaveInputs(FaultTestCase):
                 self.assertEqual(self.listing(), ["w.wav"])
                 self.write("w.711", b"an earlier output")
                 self.assert_fault(["w.wav", "-q8", "-f44"], message)
-                self.assert_fault(["-s", "w.wav"], b"")
-                self.write("other.711", b"another earlier output")
-                self.assert_fault(["w.wav", "-oother.711"], message)
                 os.remove(self.path("w.711"))
-                os.remove(self.path("other.711"))
+
+    def test_a_given_output_name_and_silent_mode(self):
+        self.write("w.wav", wave_bytes(b"\x00\x00", rate=16000))
+        self.write("w.711", b"an earlier output")
+        self.write("other.711", b"another earlier output")
+        self.assert_fault(["w.wav", "-oother.711"], b"Cannot convert wave sample with 16000 Hz.\n\n")
+        self.assert_fault(["-s", "w.wav"], b"")
+        self.assert_fault(["w.wav", "-onosuch/w.711"], b"Cannot convert wave sample with 16000 Hz.\n\n")
 
     def test_a_rate_past_2_to_the_31_shows_as_signed(self):
         content = bytearray(wave_bytes(b"\x00\x00"))
