@@ -3,10 +3,11 @@ which inputs count as A-law in the first place."""
 
 import os
 import struct
+import threading
 import unittest
 
 from orvane_e2e import (BANNER, TempDirTestCase, alaw_info, alaw_progress, alaw_to_wave_expected, decode_table,
-                        progress, wave_bytes, wave_info)
+                        on_windows_program, progress, wave_bytes, wave_info)
 
 RATES = (8000, 11025, 22050, 44100)
 
@@ -151,6 +152,31 @@ class Console(TempDirTestCase):
                 self.assertEqual(data, chunk[:len(data)])
                 remaining -= len(data)
             self.assertEqual(handle.read(), b"")
+
+
+    def test_an_input_of_unknown_size_keeps_the_display_at_0(self):
+        # A FIFO has no size to measure: it is taken as A-law, converted to
+        # its end, and the header is rewritten with what was read.
+        if os.name != "posix" or on_windows_program():
+            self.skipTest("needs a FIFO as the input, which a Windows program does not see as such")
+        fifo = self.path("in.711")
+        os.mkfifo(fifo)
+        codes = ALL_CODES * 3
+
+        def writer():
+            with open(fifo, "wb") as handle:
+                handle.write(codes)
+
+        thread = threading.Thread(target=writer, daemon=True)
+        thread.start()
+        result = self.run_program("in.711", "-f22", timeout=60)
+        thread.join(10)
+        if thread.is_alive():
+            # The program never opened the FIFO: let the writer go.
+            os.close(os.open(fifo, os.O_RDONLY | os.O_NONBLOCK))
+            thread.join(10)
+        self.assert_result(result, 0, BANNER + alaw_info(16, 22050) + progress([0]))
+        self.assertEqual(self.read("in.WAV"), alaw_to_wave_expected(codes, 16, 22050))
 
 
 class Detection(TempDirTestCase):

@@ -203,6 +203,10 @@ class InputAndOutputNames(TempDirTestCase):
         self.assert_result(result, 1, BANNER, b"Error opening missing.711\n")
         self.assertEqual(self.listing(), ["a.711", "b.711"])
 
+    def test_an_empty_input_name_cannot_be_opened(self):
+        self.assert_result(self.run_program("b.711", ""), 1, BANNER, b"Error opening \n")
+        self.assertEqual(self.listing(), ["a.711", "b.711"])
+
     def test_a_folder_as_input_is_refused(self):
         os.mkdir(self.path("d.711"))
         self.assert_result(self.run_program("d.711"), 1, BANNER, b"Error opening d.711\n")
