@@ -146,6 +146,14 @@ class OpenErrors(FaultTestCase):
                 self.assert_fault(args, message)
 
 
+    @needs_posix_program("symbolic links")
+    def test_a_link_that_leads_nowhere_it_can_write(self):
+        os.symlink("loop.WAV", self.path("loop.WAV"))
+        os.symlink("nosuch/out.WAV", self.path("away.WAV"))
+        self.assert_fault(["a.711", "-oloop.WAV"], b"Error opening loop.WAV\n")
+        self.assert_fault(["a.711", "-oaway.WAV"], b"Error opening away.WAV\n")
+
+
 class SameFile(FaultTestCase):
     def setUp(self):
         super().setUp()
