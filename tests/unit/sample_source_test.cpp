@@ -170,6 +170,7 @@ TEST(SampleSource, FrameValues)
         {ieee(4, 1), floats({nan}), 128},
         {ieee(4, 2), floats({-1e-9f, 0.0f}), 127},
         {ieee(4, 2), floats({nan, -1.0f}), 64},
+        {ieee(4, 3), floats({nan, 0.0f, 0.0f}), 128},
         {ieee(8, 1), doubles({0.5}), 192},
         {ieee(8, 1), doubles({-1e-12}), 127},
         {ieee(8, 1), doubles({1e300}), 255},
