@@ -26,7 +26,6 @@ struct Conversion {
 // have measured (by default the number of codes).
 Conversion convert(const Bytes& codes, std::int32_t bits, std::int32_t rate, std::int64_t input_size = -1)
 {
-    EXPECT_TRUE(build_alaw_tables());
     TempDir dir;
     const std::string in_name = dir.file("in.711");
     const std::string out_name = dir.file("out.wav");
@@ -130,7 +129,6 @@ TEST(WaveSamplesForCodes, RepeatPatternCounts)
 // describes exactly that, at every rate and width.
 TEST(AlawToWav, SamplesAndFinalHeader)
 {
-    ASSERT_TRUE(build_alaw_tables());
     const std::uint8_t* encode = alaw_tables().encode_table;
     Bytes codes;
     for (int v : {10, 40, 70, 100, 130, 160, 190, 220, 250, 5, 128}) {
@@ -174,7 +172,6 @@ TEST(AlawToWav, FirstCodesFollowThePattern)
 
 TEST(AlawToWav, SampleBytesAtBothWidths)
 {
-    ASSERT_TRUE(build_alaw_tables());
     const struct {
         std::uint8_t code;
         std::uint16_t level;
@@ -214,7 +211,6 @@ TEST(AlawToWav, EveryCodeAtBothWidths)
 // phase and the output position must carry over every refill and flush.
 TEST(AlawToWav, LongInputAcrossBuffers)
 {
-    ASSERT_TRUE(build_alaw_tables());
     Bytes codes(stream_buffer_size + 5);
     for (std::size_t i = 0; i < codes.size(); ++i) {
         codes[i] = static_cast<unsigned char>(i * 7 + i / 251);

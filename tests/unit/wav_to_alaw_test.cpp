@@ -25,7 +25,6 @@ struct Conversion {
 
 Conversion convert(const Bytes& file)
 {
-    EXPECT_TRUE(build_alaw_tables());
     TempDir dir;
     const std::string in_name = dir.file("in.wav");
     const std::string out_name = dir.file("out.711");
@@ -201,6 +200,19 @@ TEST(WavToAlaw, ShortInputRepeatsTheLastWholeFrame)
         }
         EXPECT_EQ(convert(row.file).output, expected);
     }
+}
+
+// With other chunks before it, the samples are read from the data chunk
+// and no further than its size, whatever follows.
+TEST(WavToAlaw, StartsAtTheDataChunk)
+{
+    Bytes chunks;
+    append_chunk(chunks, "fmt ", fmt_body(1, 1, 8000, 8));
+    append_chunk(chunks, "LIST", Bytes(9, 0xEE));
+    append_chunk(chunks, "data", {10, 200, 128});
+    append_chunk(chunks, "id3 ", Bytes(8, 0xEE));
+    const std::uint8_t* encode = alaw_tables().encode_table;
+    EXPECT_EQ(convert(riff_file(chunks)).output, Bytes({encode[10], encode[200], encode[128]}));
 }
 
 TEST(WavToAlaw, EmptyDataShowsNothing)
