@@ -29,6 +29,28 @@ RepeatPattern repeat_pattern(std::int32_t rate)
 // Most bytes one code can turn into: six 16-bit copies.
 constexpr std::size_t max_bytes_per_code = 12;
 
+unsigned char* expand_code(const CodeExpansion& expansion, unsigned char code, int& phase, unsigned char* out)
+{
+    std::memcpy(out, expansion.repeated[code], expansion_slack);
+    out += expansion.advance[phase];
+    phase = phase + 1 == expansion.phases ? 0 : phase + 1;
+    return out;
+}
+
+// Whole cycles from phase 0. Called with the number of phases as a
+// constant, so that the compiler can lay out every phase's step in turn.
+inline unsigned char* expand_cycles(const CodeExpansion& expansion, const unsigned char* codes,
+                                    std::size_t cycles, int phases, unsigned char* out)
+{
+    for (std::size_t c = 0; c < cycles; ++c, codes += phases) {
+        for (int p = 0; p < phases; ++p) {
+            std::memcpy(out, expansion.repeated[codes[p]], expansion_slack);
+            out += expansion.advance[p];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::uint64_t wave_samples_for_codes(std::uint64_t codes, std::int32_t rate)
@@ -57,35 +79,91 @@ WaveHeader provisional_wave_header(const ConvertOptions& options, std::uint64_t 
     return header;
 }
 
+CodeExpansion init_code_expansion(std::int32_t bits, std::int32_t rate)
+{
+    CodeExpansion expansion;
+    const RepeatPattern pattern = repeat_pattern(rate);
+    expansion.width = bits == 8 ? 1 : 2;
+    expansion.phases = pattern.phases;
+    for (int phase = 0; phase < pattern.phases; ++phase) {
+        expansion.advance[phase] = static_cast<unsigned char>(pattern.copies[phase] * expansion.width);
+    }
+
+    // The sample bytes of every code: the level's high byte at 8 bits, and
+    // 0x8000 - level, low byte first, at 16 bits (the two widths come out
+    // with opposite polarity, as the files have always had it).
+    const ALawTables& tables = alaw_tables();
+    for (int code = 0; code < 256; ++code) {
+        const std::uint16_t level = tables.decode_table[code];
+        unsigned char sample[2] = {0, 0};
+        if (expansion.width == 2) {
+            const std::uint16_t value = static_cast<std::uint16_t>(0x8000u - level);
+            sample[0] = static_cast<unsigned char>(value & 0xFF);
+            sample[1] = static_cast<unsigned char>(value >> 8);
+        } else {
+            sample[0] = static_cast<unsigned char>(level >> 8);
+        }
+        for (std::size_t i = 0; i < expansion_slack; ++i) {
+            expansion.repeated[code][i] = sample[i % expansion.width];
+        }
+    }
+    return expansion;
+}
+
+unsigned char* expand_codes(const CodeExpansion& expansion, const unsigned char* codes, std::size_t count,
+                            int& phase, unsigned char* out)
+{
+    if (expansion.phases == 1) {
+        if (expansion.width == 2) {
+            for (std::size_t i = 0; i < count; ++i, out += 2) {
+                std::memcpy(out, expansion.repeated[codes[i]], 2);
+            }
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                *out++ = expansion.repeated[codes[i]][0];
+            }
+        }
+        return out;
+    }
+    // A fixed copy of the whole repeated run, and then a step by as many
+    // bytes as the phase calls for: the surplus is overwritten by the next
+    // code or lies past the end that is returned. Whole cycles of the
+    // pattern go through expand_cycles, the codes around them one by one.
+    int p = phase;
+    std::size_t i = 0;
+    for (; i < count && p != 0; ++i) {
+        out = expand_code(expansion, codes[i], p, out);
+    }
+    const std::size_t cycles = (count - i) / static_cast<std::size_t>(expansion.phases);
+    switch (expansion.phases) {
+    case 2:
+        out = expand_cycles(expansion, codes + i, cycles, 2, out);
+        break;
+    case 4:
+        out = expand_cycles(expansion, codes + i, cycles, 4, out);
+        break;
+    default:
+        out = expand_cycles(expansion, codes + i, cycles, 8, out);
+        break;
+    }
+    i += cycles * static_cast<std::size_t>(expansion.phases);
+    for (; i < count; ++i) {
+        out = expand_code(expansion, codes[i], p, out);
+    }
+    phase = p;
+    return out;
+}
+
 ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, const ConvertOptions& options,
                                   std::uint64_t input_size, const ProgressHook& progress)
 {
     const WaveHeader provisional = provisional_wave_header(options, input_size);
     write_wave_header(out, provisional);
 
-    // The sample bytes of every code, formed once: the level's high byte at
-    // 8 bits, and 0x8000 - level, low byte first, at 16 bits (the two widths
-    // come out with opposite polarity, as the files have always had it).
-    const ALawTables& tables = alaw_tables();
-    const bool wide = options.wave_bits != 8;
-    const std::size_t width = wide ? 2 : 1;
-    unsigned char sample_bytes[256][2];
-    for (int code = 0; code < 256; ++code) {
-        const std::uint16_t level = tables.decode_table[code];
-        if (wide) {
-            const std::uint16_t sample = static_cast<std::uint16_t>(0x8000u - level);
-            sample_bytes[code][0] = static_cast<unsigned char>(sample & 0xFF);
-            sample_bytes[code][1] = static_cast<unsigned char>(sample >> 8);
-        } else {
-            sample_bytes[code][0] = static_cast<unsigned char>(level >> 8);
-            sample_bytes[code][1] = 0;
-        }
-    }
-
-    const RepeatPattern pattern = repeat_pattern(options.wave_rate);
+    const CodeExpansion expansion = init_code_expansion(options.wave_bits, options.wave_rate);
     int phase = 0;
     std::uint64_t codes_read = 0;
-    std::uint64_t samples_written = 0;
+    std::uint64_t bytes_written = 0; // sample bytes handed to the output buffer
     PercentStep step = percent_start(input_size);
 
     for (;;) {
@@ -98,40 +176,18 @@ ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, const ConvertOpt
         if (count > step.next - codes_read) {
             count = static_cast<std::size_t>(step.next - codes_read);
         }
-        if (count > stream_buffer_size / max_bytes_per_code) {
-            count = stream_buffer_size / max_bytes_per_code;
+        const std::size_t room = (stream_buffer_size - expansion_slack) / max_bytes_per_code;
+        if (count > room) {
+            count = room;
         }
-        if (stream_buffer_size - out.length < count * max_bytes_per_code) {
+        if (stream_buffer_size - out.length < count * max_bytes_per_code + expansion_slack) {
             out_flush(out);
         }
 
-        const unsigned char* codes = in.buffer.get() + in.position;
-        unsigned char* o = out.buffer.get() + out.length;
-        if (pattern.phases == 1) {
-            if (wide) {
-                for (std::size_t i = 0; i < count; ++i) {
-                    std::memcpy(o, sample_bytes[codes[i]], 2);
-                    o += 2;
-                }
-            } else {
-                for (std::size_t i = 0; i < count; ++i) {
-                    *o++ = sample_bytes[codes[i]][0];
-                }
-            }
-            samples_written += count;
-        } else {
-            for (std::size_t i = 0; i < count; ++i) {
-                const unsigned char* sample = sample_bytes[codes[i]];
-                const int copies = pattern.copies[phase];
-                for (int c = 0; c < copies; ++c) {
-                    std::memcpy(o, sample, width);
-                    o += width;
-                }
-                samples_written += static_cast<std::uint64_t>(copies);
-                phase = phase + 1 == pattern.phases ? 0 : phase + 1;
-            }
-        }
-        out.length = static_cast<std::size_t>(o - out.buffer.get());
+        unsigned char* const o = out.buffer.get() + out.length;
+        unsigned char* const end = expand_codes(expansion, in.buffer.get() + in.position, count, phase, o);
+        out.length += static_cast<std::size_t>(end - o);
+        bytes_written += static_cast<std::uint64_t>(end - o);
         in.position += count;
         codes_read += count;
         if (codes_read >= step.next) {
@@ -140,8 +196,9 @@ ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, const ConvertOpt
     }
     in.eof = true;
 
+    const std::uint64_t samples_written = bytes_written / expansion.width;
     WaveHeader final_header = provisional;
-    const bool fits = samples_written * provisional.block_align + 36 <= 0xFFFFFFFFu;
+    const bool fits = bytes_written + 36 <= 0xFFFFFFFFu;
     set_wave_sizes(final_header, static_cast<std::uint32_t>(samples_written));
 
     // When the sizes already stand right (8000 Hz, every code read) there is

@@ -7,6 +7,7 @@
 #include "convert_status.h"
 #include "wave_header.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Samples written for the given number of codes at an output rate: each
@@ -19,6 +20,25 @@ bool alaw_input_fits_wave(std::uint64_t input_size, std::int32_t bits, std::int3
 
 // The header written before the samples: one sample per input code.
 WaveHeader provisional_wave_header(const ConvertOptions& options, std::uint64_t input_size);
+
+// What every code becomes at one width and rate: its sample bytes repeated
+// to fill a fixed run, and how far the output moves on at each phase of the
+// repeat pattern.
+constexpr std::size_t expansion_slack = 16; // bytes one code may write
+struct CodeExpansion {
+    std::size_t width = 2; // bytes per sample
+    int phases = 1;        // 1 at 8000 Hz: one copy of every code
+    unsigned char advance[8] = {};
+    unsigned char repeated[256][expansion_slack] = {};
+};
+
+CodeExpansion init_code_expansion(std::int32_t bits, std::int32_t rate);
+
+// Writes the samples of count codes at out, starting at the given phase, and
+// returns the end of what belongs to them; phase is left for the next code.
+// Up to expansion_slack bytes past that end may be written over.
+unsigned char* expand_codes(const CodeExpansion& expansion, const unsigned char* codes, std::size_t count,
+                            int& phase, unsigned char* out);
 
 // Converts every code from the input's current position, then rewrites the
 // header with the sizes of what was written and closes the output. The

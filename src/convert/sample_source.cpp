@@ -98,6 +98,31 @@ bool is_int(const SampleSource& source, int bytes, int channels)
            source.channels == channels;
 }
 
+// The value of one phase: the weighted mean of the window, rounded down.
+unsigned char window_value(const unsigned char (&weights)[11], const unsigned char* window)
+{
+    unsigned sum = 0;
+    for (int i = 0; i < 11; ++i) {
+        sum += static_cast<unsigned>(weights[i]) * window[i];
+    }
+    return static_cast<unsigned char>(sum / 11);
+}
+
+// Called with one of the weight tables and its number of phases as
+// constants, so that the compiler can drop every zero weight and turn the
+// others into shifts and adds.
+inline unsigned char* reduce_windows(const unsigned char (*weights)[11], int phases,
+                                     const unsigned char* window_values, std::size_t count,
+                                     unsigned char* values)
+{
+    for (std::size_t w = 0; w < count; ++w, window_values += 11) {
+        for (int phase = 0; phase < phases; ++phase) {
+            *values++ = window_value(weights[phase], window_values);
+        }
+    }
+    return values;
+}
+
 void fill_window(SampleSource& source, InStream& in, std::uint64_t& consumed_bytes)
 {
     const std::size_t window_bytes = 11 * static_cast<std::size_t>(source.frame_bytes);
@@ -167,6 +192,18 @@ void decode_frames(const SampleSource& source, const unsigned char* p, std::size
         for (std::size_t i = 0; i < count; ++i, p += 2) {
             values[i] = static_cast<unsigned char>((p[0] + p[1]) >> 1);
         }
+    } else if (source.coding == SampleCoding::integer && source.container_bytes > 2 && source.channels <= 2) {
+        // Wider integer samples: the top two bytes of each container. A
+        // single channel is taken twice, so that the mean is the sample.
+        const int top = source.container_bytes - 2;
+        const int right = source.channels == 2 ? source.container_bytes + top : top;
+        for (std::size_t i = 0; i < count; ++i, p += source.frame_bytes) {
+            const std::int32_t left_sample =
+                static_cast<std::int16_t>(static_cast<std::uint16_t>(p[top] | (p[top + 1] << 8)));
+            const std::int32_t right_sample =
+                static_cast<std::int16_t>(static_cast<std::uint16_t>(p[right] | (p[right + 1] << 8)));
+            values[i] = static_cast<unsigned char>((((left_sample + right_sample) >> 1) + 32768) >> 8);
+        }
     } else {
         for (std::size_t i = 0; i < count; ++i, p += source.frame_bytes) {
             values[i] = frame_value(source, p);
@@ -211,13 +248,50 @@ unsigned char next_reduced_sample(SampleSource& source, InStream& in, std::uint6
     if (source.reduction_phase == 0) {
         fill_window(source, in, consumed_bytes);
     }
-    const unsigned char* weights = source.weights[source.reduction_phase];
-    unsigned sum = 0;
-    for (int i = 0; i < 11; ++i) {
-        sum += static_cast<unsigned>(weights[i]) * source.reduction_window[i];
-    }
+    const unsigned char value = window_value(source.weights[source.reduction_phase], source.reduction_window);
     if (++source.reduction_phase >= source.phases) {
         source.reduction_phase = 0;
     }
-    return static_cast<unsigned char>(sum / 11);
+    return value;
+}
+
+std::uint32_t block_frames(const SampleSource& source)
+{
+    return source.phases == 1 ? 1 : 11;
+}
+
+void reduce_blocks(SampleSource& source, const unsigned char* frames, std::size_t count,
+                   unsigned char* values)
+{
+    if (count == 0) {
+        return;
+    }
+    if (source.phases == 1) {
+        decode_frames(source, frames, count, values);
+        source.last_frame_value = values[count - 1];
+        return;
+    }
+    // Windows are decoded a few dozen at a time, so that the frame values
+    // stay in a small array of our own.
+    constexpr std::size_t windows_at_once = 64;
+    unsigned char window_values[11 * windows_at_once];
+    const std::size_t window_bytes = 11 * static_cast<std::size_t>(source.frame_bytes);
+    std::size_t n = 0;
+    for (std::size_t done = 0; done < count; done += n) {
+        n = count - done < windows_at_once ? count - done : windows_at_once;
+        decode_frames(source, frames + done * window_bytes, 11 * n, window_values);
+        switch (source.phases) {
+        case 8:
+            values = reduce_windows(weights_11025, 8, window_values, n, values);
+            break;
+        case 4:
+            values = reduce_windows(weights_22050, 4, window_values, n, values);
+            break;
+        default:
+            values = reduce_windows(weights_44100, 2, window_values, n, values);
+            break;
+        }
+    }
+    std::memcpy(source.reduction_window, window_values + 11 * (n - 1), 11);
+    source.last_frame_value = source.reduction_window[10];
 }

@@ -39,4 +39,14 @@ unsigned char read_frame(SampleSource& source, InStream& in, std::uint64_t& cons
 // The next value at 8000 Hz.
 unsigned char next_reduced_sample(SampleSource& source, InStream& in, std::uint64_t& consumed_bytes);
 
+// Frames per block: what the reduction takes at once from phase 0, one frame
+// at 8000 Hz and a window of 11 frames at the higher rates. Every block
+// yields phases values.
+std::uint32_t block_frames(const SampleSource& source);
+
+// The values of count whole blocks laid out at frames, as next_reduced_sample
+// delivers them from phase 0; leaves the source as those calls would.
+void reduce_blocks(SampleSource& source, const unsigned char* frames, std::size_t count,
+                   unsigned char* values);
+
 #endif

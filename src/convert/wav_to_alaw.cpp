@@ -10,42 +10,55 @@ bool seek_to_data(InStream& in, std::uint64_t offset)
     return in_rewind(in) && in_skip(in, offset) == offset;
 }
 
-// The 8000 Hz case takes one frame per code, so whole runs of frames that
-// sit in the input buffer are converted in one pass; anything else (a frame
-// that straddles a refill, the end of the input) goes through read_frame.
-std::size_t convert_buffered_frames(SampleSource& source, InStream& in, OutStream& out,
-                                    std::uint64_t frames_wanted, std::uint64_t& consumed_bytes)
+// Whole blocks (a frame at 8000 Hz, a window of 11 frames above) that sit in
+// the input buffer are converted in one pass, as long as every one of them
+// leaves consumed_bytes below limit: then every value they yield is written
+// and no percentage can change before the last. A block that straddles a
+// refill, meets the end of the input or reaches the limit is left to
+// next_reduced_sample.
+std::size_t convert_buffered_blocks(SampleSource& source, InStream& in, OutStream& out, std::uint64_t limit,
+                                    std::uint64_t& consumed_bytes)
 {
-    constexpr std::size_t chunk = 4096;
-    std::uint64_t count = in_buffered(in) / source.frame_bytes;
-    if (count > frames_wanted) {
-        count = frames_wanted;
+    if (source.reduction_phase != 0 || limit == 0) {
+        return 0;
     }
-    if (count > chunk) {
-        count = chunk;
+    const std::uint64_t block_bytes = static_cast<std::uint64_t>(block_frames(source)) * source.frame_bytes;
+    std::uint64_t count = in_buffered(in) / block_bytes;
+    if (count > (limit - 1) / block_bytes) {
+        count = (limit - 1) / block_bytes;
+    }
+    const std::size_t most = stream_buffer_size / 4 / static_cast<std::size_t>(source.phases);
+    if (count > most) {
+        count = most;
     }
     if (count == 0) {
         return 0;
     }
-    if (stream_buffer_size - out.length < count) {
+    const std::size_t n = static_cast<std::size_t>(count);
+    const std::size_t codes = n * static_cast<std::size_t>(source.phases);
+    if (stream_buffer_size - out.length < codes) {
         out_flush(out);
     }
-    unsigned char values[chunk];
-    const std::size_t n = static_cast<std::size_t>(count);
-    decode_frames(source, in.buffer.get() + in.position, n, values);
-    const std::uint8_t* encode = alaw_tables().encode_table;
-    unsigned char* o = out.buffer.get() + out.length;
-    for (std::size_t i = 0; i < n; ++i) {
-        o[i] = encode[values[i]];
-    }
-    out.length += n;
-    in.position += n * source.frame_bytes;
-    consumed_bytes += static_cast<std::uint64_t>(n) * source.frame_bytes;
-    source.last_frame_value = values[n - 1];
+    encode_blocks(source, in.buffer.get() + in.position, n, out.buffer.get() + out.length);
+    out.length += codes;
+    in.position += static_cast<std::size_t>(count * block_bytes);
+    consumed_bytes += count * block_bytes;
     return n;
 }
 
 } // namespace
+
+std::size_t encode_blocks(SampleSource& source, const unsigned char* frames, std::size_t count,
+                          unsigned char* codes)
+{
+    reduce_blocks(source, frames, count, codes);
+    const std::uint8_t* encode = alaw_tables().encode_table;
+    const std::size_t n = count * static_cast<std::size_t>(source.phases);
+    for (std::size_t i = 0; i < n; ++i) {
+        codes[i] = encode[codes[i]];
+    }
+    return n;
+}
 
 ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout& layout,
                                   const ProgressHook& progress)
@@ -62,15 +75,8 @@ ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout
     PercentStep step = percent_start(data_size);
 
     while (consumed_bytes < data_size && !in.eof && !in.error && !out.error) {
-        if (source.phases == 1) {
-            // Frames until the data is used up or the percentage may move;
-            // the test before every code then holds for all of them.
-            const std::uint64_t limit = (data_size < step.next ? data_size : step.next) - consumed_bytes;
-            const std::uint64_t frames = (limit + source.frame_bytes - 1) / source.frame_bytes;
-            if (convert_buffered_frames(source, in, out, frames, consumed_bytes) == 0) {
-                out_put(out, encode[read_frame(source, in, consumed_bytes)]);
-            }
-        } else {
+        const std::uint64_t limit = (data_size < step.next ? data_size : step.next) - consumed_bytes;
+        if (convert_buffered_blocks(source, in, out, limit, consumed_bytes) == 0) {
             out_put(out, encode[next_reduced_sample(source, in, consumed_bytes)]);
         }
         if (consumed_bytes >= step.next) {

@@ -4,7 +4,10 @@
 
 #include "byte_stream.h"
 #include "convert_status.h"
+#include "sample_source.h"
 #include "wave_input.h"
+
+#include <cstddef>
 
 // Converts the data that inspect_wave_input found: one line code for every
 // value the sample source delivers while fewer than D bytes have been taken
@@ -12,5 +15,10 @@
 // has printed the information line and started the display.
 ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout& layout,
                                   const ProgressHook& progress);
+
+// The line codes of count whole blocks of frames held in memory (see
+// block_frames), as the conversion writes them; returns how many.
+std::size_t encode_blocks(SampleSource& source, const unsigned char* frames, std::size_t count,
+                          unsigned char* codes);
 
 #endif
