@@ -95,16 +95,16 @@ CodeExpansion init_code_expansion(std::int32_t bits, std::int32_t rate)
     const ALawTables& tables = alaw_tables();
     for (int code = 0; code < 256; ++code) {
         const std::uint16_t level = tables.decode_table[code];
-        unsigned char sample[2] = {0, 0};
+        unsigned char* bytes = expansion.sample[code];
         if (expansion.width == 2) {
             const std::uint16_t value = static_cast<std::uint16_t>(0x8000u - level);
-            sample[0] = static_cast<unsigned char>(value & 0xFF);
-            sample[1] = static_cast<unsigned char>(value >> 8);
+            bytes[0] = static_cast<unsigned char>(value & 0xFF);
+            bytes[1] = static_cast<unsigned char>(value >> 8);
         } else {
-            sample[0] = static_cast<unsigned char>(level >> 8);
+            bytes[0] = static_cast<unsigned char>(level >> 8);
         }
         for (std::size_t i = 0; i < expansion_slack; ++i) {
-            expansion.repeated[code][i] = sample[i % expansion.width];
+            expansion.repeated[code][i] = bytes[i % expansion.width];
         }
     }
     return expansion;
@@ -116,11 +116,11 @@ unsigned char* expand_codes(const CodeExpansion& expansion, const unsigned char*
     if (expansion.phases == 1) {
         if (expansion.width == 2) {
             for (std::size_t i = 0; i < count; ++i, out += 2) {
-                std::memcpy(out, expansion.repeated[codes[i]], 2);
+                std::memcpy(out, expansion.sample[codes[i]], 2);
             }
         } else {
             for (std::size_t i = 0; i < count; ++i) {
-                *out++ = expansion.repeated[codes[i]][0];
+                *out++ = expansion.sample[codes[i]][0];
             }
         }
         return out;

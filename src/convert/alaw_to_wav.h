@@ -21,14 +21,16 @@ bool alaw_input_fits_wave(std::uint64_t input_size, std::int32_t bits, std::int3
 // The header written before the samples: one sample per input code.
 WaveHeader provisional_wave_header(const ConvertOptions& options, std::uint64_t input_size);
 
-// What every code becomes at one width and rate: its sample bytes repeated
-// to fill a fixed run, and how far the output moves on at each phase of the
-// repeat pattern.
+// What every code becomes at one width and rate: its sample bytes, the same
+// repeated to fill a fixed run, and how far the output moves on at each
+// phase of the repeat pattern. The 8000 Hz loops read the small table: one
+// sample per code from the 4 KiB one measured markedly slower.
 constexpr std::size_t expansion_slack = 16; // bytes one code may write
 struct CodeExpansion {
     std::size_t width = 2; // bytes per sample
     int phases = 1;        // 1 at 8000 Hz: one copy of every code
     unsigned char advance[8] = {};
+    unsigned char sample[256][2] = {};
     unsigned char repeated[256][expansion_slack] = {};
 };
 
