@@ -18,4 +18,5 @@ case "$(file -b "$build/orvane")" in
   *) echo "s390x.sh: $build/orvane is not a big-endian program" >&2; exit 1 ;;
 esac
 
-ctest --test-dir "$build" --output-on-failure -j 2 -LE valgrind
+# A test that hangs fails after ten minutes rather than at CI's limit.
+ctest --test-dir "$build" --output-on-failure -j 2 -LE valgrind --timeout 600

@@ -26,9 +26,11 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
 cmake --build "$build" -j 2
 
 # A prefix of our own, prepared once: a server that stays up between the
-# test runs, and wineboot done before the first test, or every run would wait
-# for Wine's start-up work. No debug chatter, since the tests look at
-# standard error, and no offer to install Mono or Gecko.
+# test runs, and wineboot done before the first test with its streams on
+# /dev/null. Otherwise the first program of a test starts Wine's background
+# services itself, they inherit its output pipes and keep them open, and the
+# test waits for the end of its output forever. No debug chatter, since the
+# tests look at standard error, and no offer to install Mono or Gecko.
 WINEPREFIX="$(pwd)/$build/wine-prefix"
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="
@@ -39,4 +41,5 @@ trap '"$wineserver64" -k >/dev/null 2>&1 || true' EXIT
 "$wineserver64" -p </dev/null >/dev/null 2>&1 || true
 "$wine64" wineboot -i </dev/null >/dev/null 2>&1
 
-ctest --test-dir "$build" --output-on-failure -j 2 -LE valgrind
+# A test that hangs fails after ten minutes rather than at CI's limit.
+ctest --test-dir "$build" --output-on-failure -j 2 -LE valgrind --timeout 600

@@ -209,7 +209,8 @@ class SameFile(FaultTestCase):
 
     def test_another_case_on_a_case_blind_file_system(self):
         self.write("probe", b"")
-        if not os.path.exists(self.path("PROBE")):
+        # A Windows program (under Wine too) finds names without regard to case.
+        if not on_windows_program() and not os.path.exists(self.path("PROBE")):
             self.skipTest("this file system tells upper from lower case")
         self.refuse(["a.711", "-oA.711"], "A.711")
 

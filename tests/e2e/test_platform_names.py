@@ -27,16 +27,6 @@ class CaseOfNames(TempDirTestCase):
             self.assertEqual(self.read("rec.WAV"), alaw_to_wave_expected(CODES))
         self.assertEqual(self.read("rec.wav"), CODES)
 
-    def test_output_named_in_another_case(self):
-        self.write("rec.711", CODES)
-        result = self.run_program("rec.711", "-oREC.711")
-        if self.names_are_case_blind():
-            self.assert_result(result, 1, BANNER, b"Input and output are the same file: REC.711\n")
-            self.assertEqual(self.read("rec.711"), CODES)
-        else:
-            self.assert_result(result, 0, BANNER + alaw_info(16, 8000) + alaw_progress(len(CODES)))
-            self.assertEqual(self.read("REC.711"), alaw_to_wave_expected(CODES))
-
 
 if __name__ == "__main__":
     unittest.main()
