@@ -26,8 +26,17 @@ RepeatPattern repeat_pattern(std::int32_t rate)
     }
 }
 
-// Most bytes one code can turn into: six 16-bit copies.
-constexpr std::size_t max_bytes_per_code = 12;
+// The most bytes that one code turns into at this width and rate.
+std::size_t most_bytes_per_code(const CodeExpansion& expansion)
+{
+    std::size_t most = 0;
+    for (int phase = 0; phase < expansion.phases; ++phase) {
+        if (expansion.advance[phase] > most) {
+            most = expansion.advance[phase];
+        }
+    }
+    return most;
+}
 
 unsigned char* expand_code(const CodeExpansion& expansion, unsigned char code, int& phase, unsigned char* out)
 {
@@ -114,14 +123,28 @@ unsigned char* expand_codes(const CodeExpansion& expansion, const unsigned char*
                             int& phase, unsigned char* out)
 {
     if (expansion.phases == 1) {
-        if (expansion.width == 2) {
-            for (std::size_t i = 0; i < count; ++i, out += 2) {
-                std::memcpy(out, expansion.sample[codes[i]], 2);
+        // Four codes a round, so that the loop's own compare and jump,
+        // whose cost varies with where the code happens to lie, weigh less.
+        const unsigned char(*sample)[2] = expansion.sample;
+        const std::size_t width = expansion.width;
+        std::size_t i = 0;
+        if (width == 2) {
+            for (; i + 4 <= count; i += 4, out += 8) {
+                std::memcpy(out, sample[codes[i]], 2);
+                std::memcpy(out + 2, sample[codes[i + 1]], 2);
+                std::memcpy(out + 4, sample[codes[i + 2]], 2);
+                std::memcpy(out + 6, sample[codes[i + 3]], 2);
             }
         } else {
-            for (std::size_t i = 0; i < count; ++i) {
-                *out++ = expansion.sample[codes[i]][0];
+            for (; i + 4 <= count; i += 4, out += 4) {
+                out[0] = sample[codes[i]][0];
+                out[1] = sample[codes[i + 1]][0];
+                out[2] = sample[codes[i + 2]][0];
+                out[3] = sample[codes[i + 3]][0];
             }
+        }
+        for (; i < count; ++i, out += width) {
+            std::memcpy(out, sample[codes[i]], width);
         }
         return out;
     }
@@ -161,6 +184,7 @@ ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, const ConvertOpt
     write_wave_header(out, provisional);
 
     const CodeExpansion expansion = init_code_expansion(options.wave_bits, options.wave_rate);
+    const std::size_t most = most_bytes_per_code(expansion);
     int phase = 0;
     std::uint64_t codes_read = 0;
     std::uint64_t bytes_written = 0; // sample bytes handed to the output buffer
@@ -176,12 +200,14 @@ ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, const ConvertOpt
         if (count > step.next - codes_read) {
             count = static_cast<std::size_t>(step.next - codes_read);
         }
-        const std::size_t room = (stream_buffer_size - expansion_slack) / max_bytes_per_code;
+        // As many codes as the output buffer takes, so that it goes to the
+        // file whole.
+        if (stream_buffer_size - out.length < expansion_slack + most) {
+            out_flush(out);
+        }
+        const std::size_t room = (stream_buffer_size - out.length - expansion_slack) / most;
         if (count > room) {
             count = room;
-        }
-        if (stream_buffer_size - out.length < count * max_bytes_per_code + expansion_slack) {
-            out_flush(out);
         }
 
         unsigned char* const o = out.buffer.get() + out.length;

@@ -24,7 +24,7 @@ WaveHeader provisional_wave_header(const ConvertOptions& options, std::uint64_t 
 // What every code becomes at one width and rate: its sample bytes, the same
 // repeated to fill a fixed run, and how far the output moves on at each
 // phase of the repeat pattern. The 8000 Hz loops read the small table: one
-// sample per code from the 4 KiB one measured markedly slower.
+// byte per code from the 4 KiB one measured slower.
 constexpr std::size_t expansion_slack = 16; // bytes one code may write
 struct CodeExpansion {
     std::size_t width = 2; // bytes per sample
