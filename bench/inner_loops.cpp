@@ -1,0 +1,90 @@
+// The two per-code loops on data in memory, without the files around them:
+// A-law codes to WAVE sample bytes, and WAVE frames to A-law codes. Each
+// reports its speed in input bytes per second; one pass covers 64 KiB of
+// input, so that input and output stay in the caches as they do between
+// the streams' buffers.
+#include "alaw/alaw_tables.h"
+#include "convert/alaw_to_wav.h"
+#include "convert/sample_source.h"
+#include "convert/wav_to_alaw.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t input_bytes = 64 * 1024;
+
+// Noise from a fixed seed: every code and every sample value turns up.
+std::vector<unsigned char> noise(std::size_t count)
+{
+    std::vector<unsigned char> bytes(count);
+    std::uint32_t state = 2463534242u;
+    for (unsigned char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<unsigned char>(state >> 24);
+    }
+    return bytes;
+}
+
+// Arguments: sample width in bits, output rate in Hz.
+void alaw_codes_to_samples(benchmark::State& state)
+{
+    build_alaw_tables();
+    const CodeExpansion expansion = init_code_expansion(static_cast<std::int32_t>(state.range(0)),
+                                                        static_cast<std::int32_t>(state.range(1)));
+    const std::vector<unsigned char> codes = noise(input_bytes);
+    // Six 16-bit copies per code at most, and the slack behind the last.
+    std::vector<unsigned char> samples(codes.size() * 12 + expansion_slack);
+    int phase = 0;
+    for (auto _ : state) {
+        unsigned char* end = expand_codes(expansion, codes.data(), codes.size(), phase, samples.data());
+        benchmark::DoNotOptimize(end);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(codes.size()));
+}
+
+// Arguments: sample width in bits, channels, input rate in Hz.
+void wave_frames_to_codes(benchmark::State& state)
+{
+    build_alaw_tables();
+    WaveLayout layout{};
+    layout.coding = SampleCoding::integer;
+    layout.container_bytes = static_cast<int>(state.range(0) / 8);
+    layout.channels = static_cast<int>(state.range(1));
+    layout.header.sample_rate = static_cast<std::uint32_t>(state.range(2));
+    SampleSource source = init_sample_source(layout);
+
+    const std::size_t block_bytes = block_frames(source) * source.frame_bytes;
+    const std::size_t blocks = input_bytes / block_bytes;
+    const std::vector<unsigned char> frames = noise(blocks * block_bytes);
+    std::vector<unsigned char> codes(blocks * static_cast<std::size_t>(source.phases));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(encode_blocks(source, frames.data(), blocks, codes.data()));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(frames.size()));
+}
+
+} // namespace
+
+BENCHMARK(alaw_codes_to_samples)
+    ->ArgNames({"bits", "rate"})
+    ->ArgsProduct({{8, 16}, {8000, 11025, 22050, 44100}});
+
+// 8 and 16 bits take loops of their own; 24 bits the general one.
+BENCHMARK(wave_frames_to_codes)
+    ->ArgNames({"bits", "channels", "rate"})
+    ->ArgsProduct({{8, 16}, {1, 2}, {8000, 11025, 22050, 44100}})
+    ->Args({24, 1, 8000})
+    ->Args({24, 2, 44100});
+
+BENCHMARK_MAIN();
