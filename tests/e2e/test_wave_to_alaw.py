@@ -88,6 +88,16 @@ class WaveToAlawCase(TempDirTestCase):
             self.assertEqual(output, expected.output)
         return expected
 
+    def assert_written_out(self, cases):
+        """Each (label, image, output) row: the model and the program both
+        give exactly the output written in the row."""
+        for label, image, want in cases:
+            with self.subTest(label):
+                self.assertEqual(expected_run(image, self.input_name).output, want, "the model disagrees")
+                result, output = self.convert(image)
+                self.assertEqual(result.status, 0, result)
+                self.assertEqual(output, want)
+
 
 class PublishedValues(WaveToAlawCase):
     """Worked examples with their results written out, so that the program and
@@ -119,12 +129,7 @@ class PublishedValues(WaveToAlawCase):
                                     bits=64, format_tag=3),
              encode([255, 0, 128, 128, 127, 96, 255])),
         ]
-        for label, image, want in cases:
-            with self.subTest(label):
-                self.assertEqual(expected_run(image, self.input_name).output, want, "the model disagrees")
-                result, output = self.convert(image)
-                self.assertEqual(result.status, 0, result)
-                self.assertEqual(output, want)
+        self.assert_written_out(cases)
 
     def test_window_values(self):
         ramp = bytes(range(10, 111, 10))
@@ -184,12 +189,7 @@ class PublishedValues(WaveToAlawCase):
              wave_bytes(bytes([110, 220]), rate=44100, bits=8, data_size=50),
              encode([(2 * 110 + 2 * 220 * 4 + 220) // 11])),
         ]
-        for label, image, want in cases:
-            with self.subTest(label):
-                self.assertEqual(expected_run(image, self.input_name).output, want, "the model disagrees")
-                result, output = self.convert(image)
-                self.assertEqual(result.status, 0, result)
-                self.assertEqual(output, want)
+        self.assert_written_out(cases)
 
 
 class CanonicalInputs(WaveToAlawCase):

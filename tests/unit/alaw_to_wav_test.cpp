@@ -11,17 +11,6 @@
 
 namespace {
 
-void record_percentage(void* context, std::int32_t percentage)
-{
-    static_cast<std::vector<std::int32_t>*>(context)->push_back(percentage);
-}
-
-struct Conversion {
-    ConvertStatus status = ConvertStatus::ok;
-    Bytes output;
-    std::vector<std::int32_t> shown; // the display's changes, as the console would show them
-};
-
 // Converts the codes through real files; input_size is what the run would
 // have measured (by default the number of codes).
 Conversion convert(const Bytes& codes, std::int32_t bits, std::int32_t rate, std::int64_t input_size = -1)
@@ -35,9 +24,7 @@ Conversion convert(const Bytes& codes, std::int32_t bits, std::int32_t rate, std
     options.wave_bits = bits;
     options.wave_rate = rate;
     std::vector<std::int32_t> calls;
-    ProgressHook hook;
-    hook.update = record_percentage;
-    hook.context = &calls;
+    const ProgressHook hook = record_progress(calls);
 
     InStream in;
     OutStream out;

@@ -172,3 +172,20 @@ std::string stream_text(std::FILE* file)
     }
     return text;
 }
+
+namespace {
+
+void record_percentage(void* context, std::int32_t percentage)
+{
+    static_cast<std::vector<std::int32_t>*>(context)->push_back(percentage);
+}
+
+} // namespace
+
+ProgressHook record_progress(std::vector<std::int32_t>& shown)
+{
+    ProgressHook hook;
+    hook.update = record_percentage;
+    hook.context = &shown;
+    return hook;
+}

@@ -3,6 +3,8 @@
 #ifndef ORVANE_TEST_SUPPORT_H
 #define ORVANE_TEST_SUPPORT_H
 
+#include "convert/convert_status.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +27,17 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// What a converter left: its status, the output file and the percentages it
+// reported, as the console would show them.
+struct Conversion {
+    ConvertStatus status = ConvertStatus::ok;
+    Bytes output;
+    std::vector<std::int32_t> shown;
+};
+
+// A progress hook that appends every reported percentage to shown.
+ProgressHook record_progress(std::vector<std::int32_t>& shown);
 
 void write_file(const std::string& name, const Bytes& bytes);
 Bytes read_file(const std::string& name);

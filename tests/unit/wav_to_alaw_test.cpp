@@ -12,17 +12,6 @@
 
 namespace {
 
-void record_percentage(void* context, std::int32_t percentage)
-{
-    static_cast<std::vector<std::int32_t>*>(context)->push_back(percentage);
-}
-
-struct Conversion {
-    ConvertStatus status = ConvertStatus::ok;
-    Bytes output;
-    std::vector<std::int32_t> shown; // the display's changes, as the console would show them
-};
-
 Conversion convert(const Bytes& file)
 {
     TempDir dir;
@@ -49,9 +38,7 @@ Conversion convert(const Bytes& file)
         return result;
     }
     std::vector<std::int32_t> calls;
-    ProgressHook hook;
-    hook.update = record_percentage;
-    hook.context = &calls;
+    const ProgressHook hook = record_progress(calls);
     result.status = convert_wav_to_alaw(in, out, inspection.layout, hook);
     in_close(in);
     result.output = read_file(out_name);
