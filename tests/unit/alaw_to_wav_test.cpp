@@ -38,13 +38,7 @@ Conversion convert(const Bytes& codes, std::int32_t bits, std::int32_t rate, std
     in_close(in);
     result.output = read_file(out_name);
 
-    std::int32_t last = 0;
-    for (std::int32_t percentage : calls) {
-        if (percentage != last) {
-            result.shown.push_back(percentage);
-            last = percentage;
-        }
-    }
+    result.shown = shown_changes(calls);
     return result;
 }
 

@@ -182,10 +182,23 @@ void record_percentage(void* context, std::int32_t percentage)
 
 } // namespace
 
-ProgressHook record_progress(std::vector<std::int32_t>& shown)
+ProgressHook record_progress(std::vector<std::int32_t>& reported)
 {
     ProgressHook hook;
     hook.update = record_percentage;
-    hook.context = &shown;
+    hook.context = &reported;
     return hook;
+}
+
+std::vector<std::int32_t> shown_changes(const std::vector<std::int32_t>& reported)
+{
+    std::vector<std::int32_t> shown;
+    std::int32_t last = 0;
+    for (std::int32_t percentage : reported) {
+        if (percentage != last) {
+            shown.push_back(percentage);
+            last = percentage;
+        }
+    }
+    return shown;
 }

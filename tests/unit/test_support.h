@@ -36,8 +36,12 @@ struct Conversion {
     std::vector<std::int32_t> shown;
 };
 
-// A progress hook that appends every reported percentage to shown.
-ProgressHook record_progress(std::vector<std::int32_t>& shown);
+// A progress hook that appends every reported percentage to reported.
+ProgressHook record_progress(std::vector<std::int32_t>& reported);
+
+// The reported percentages as the display shows them: only the changes,
+// starting from the 0 it shows first.
+std::vector<std::int32_t> shown_changes(const std::vector<std::int32_t>& reported);
 
 void write_file(const std::string& name, const Bytes& bytes);
 Bytes read_file(const std::string& name);
