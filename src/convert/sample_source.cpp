@@ -125,14 +125,8 @@ inline unsigned char* reduce_windows(const unsigned char (*weights)[11], int pha
 
 void fill_window(SampleSource& source, InStream& in, std::uint64_t& consumed_bytes)
 {
-    const std::size_t window_bytes = 11 * static_cast<std::size_t>(source.frame_bytes);
-    if (!in.eof && in_buffered(in) >= window_bytes) {
-        decode_frames(source, in.buffer.get() + in.position, 11, source.reduction_window);
-        in.position += window_bytes;
-        consumed_bytes += window_bytes;
-        source.last_frame_value = source.reduction_window[10];
-        return;
-    }
+    // Whole windows in the buffer are reduced in blocks by the converter;
+    // what comes here straddles a refill, the end or the data's limit.
     for (int i = 0; i < 11; ++i) {
         source.reduction_window[i] = read_frame(source, in, consumed_bytes);
     }
