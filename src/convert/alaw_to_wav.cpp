@@ -116,6 +116,21 @@ CodeExpansion init_code_expansion(std::int32_t bits, std::int32_t rate)
             expansion.repeated[code][i] = bytes[i % expansion.width];
         }
     }
+    if (expansion.width == 1 && expansion.phases == 1) {
+        expansion.pairs.resize(2 * 256 * 256);
+        // Indexed by two codes read together as one 16-bit number of the
+        // host's own byte order, so the loop needs no shifts to form it.
+        for (int first = 0; first < 256; ++first) {
+            for (int second = 0; second < 256; ++second) {
+                const unsigned char two[2] = {static_cast<unsigned char>(first),
+                                              static_cast<unsigned char>(second)};
+                std::uint16_t index = 0;
+                std::memcpy(&index, two, 2);
+                expansion.pairs[2 * index] = expansion.sample[first][0];
+                expansion.pairs[2 * index + 1] = expansion.sample[second][0];
+            }
+        }
+    }
     return expansion;
 }
 
@@ -136,11 +151,14 @@ unsigned char* expand_codes(const CodeExpansion& expansion, const unsigned char*
                 std::memcpy(out + 6, sample[codes[i + 3]], 2);
             }
         } else {
-            for (; i + 4 <= count; i += 4, out += 4) {
-                out[0] = sample[codes[i]][0];
-                out[1] = sample[codes[i + 1]][0];
-                out[2] = sample[codes[i + 2]][0];
-                out[3] = sample[codes[i + 3]][0];
+            const unsigned char* pairs = expansion.pairs.data();
+            for (; i + 8 <= count; i += 8, out += 8) {
+                std::uint16_t two[4];
+                std::memcpy(two, codes + i, 8);
+                std::memcpy(out, pairs + 2 * two[0], 2);
+                std::memcpy(out + 2, pairs + 2 * two[1], 2);
+                std::memcpy(out + 4, pairs + 2 * two[2], 2);
+                std::memcpy(out + 6, pairs + 2 * two[3], 2);
             }
         }
         for (; i < count; ++i, out += width) {

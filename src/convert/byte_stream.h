@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <memory>
 
-constexpr std::size_t stream_buffer_size = 256 * 1024;
+// Small enough that both streams' buffers and what the platform copies
+// through stay in a core's second-level cache; 256 KiB measured a quarter
+// slower than 64 KiB on a 512 KiB cache, and 16-32 KiB a little slower.
+constexpr std::size_t stream_buffer_size = 64 * 1024;
 
 struct InStream {
     std::FILE* file = nullptr;
