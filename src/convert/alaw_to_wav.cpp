@@ -220,10 +220,10 @@ ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, const ConvertOpt
         }
         // As many codes as the output buffer takes, so that it goes to the
         // file whole.
-        if (stream_buffer_size - out.length < expansion_slack + most) {
+        if (out_buffer_size - out.length < expansion_slack + most) {
             out_flush(out);
         }
-        const std::size_t room = (stream_buffer_size - out.length - expansion_slack) / most;
+        const std::size_t room = (out_buffer_size - out.length - expansion_slack) / most;
         if (count > room) {
             count = room;
         }

@@ -1,6 +1,22 @@
 #include "byte_stream.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+struct OutWriter {
+    std::FILE* file = nullptr;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::unique_ptr<unsigned char[]> held; // the buffer it writes, free when idle
+    std::size_t length = 0;                // bytes of held to write; 0 = idle
+    bool failed = false;
+    bool stop = false;
+    std::thread thread;
+};
 
 namespace {
 
@@ -15,7 +31,88 @@ std::FILE* open_unbuffered(const char* name, const char* mode)
     return file;
 }
 
+bool write_block(std::FILE* file, const unsigned char* data, std::size_t length)
+{
+    return std::fwrite(data, 1, length, file) == length && std::fflush(file) == 0;
+}
+
+void writer_loop(OutWriter& writer)
+{
+    std::unique_lock<std::mutex> lock(writer.mutex);
+    for (;;) {
+        writer.changed.wait(lock, [&writer] { return writer.length > 0 || writer.stop; });
+        if (writer.length == 0) {
+            return;
+        }
+        // After a failure nothing more goes to the file, as when the stream
+        // writes for itself.
+        if (!writer.failed) {
+            const unsigned char* data = writer.held.get();
+            const std::size_t length = writer.length;
+            lock.unlock();
+            const bool written = write_block(writer.file, data, length);
+            lock.lock();
+            writer.failed = !written;
+        }
+        writer.length = 0;
+        writer.changed.notify_all();
+    }
+}
+
+bool start_writer(OutStream& out)
+{
+    try {
+        std::unique_ptr<OutWriter, OutWriterStop> writer(new OutWriter);
+        writer->file = out.file;
+        writer->held.reset(new unsigned char[out_buffer_size]);
+        writer->thread = std::thread(writer_loop, std::ref(*writer));
+        out.writer = std::move(writer);
+        return true;
+    } catch (const std::exception&) {
+        return false; // no thread to be had: the stream writes for itself
+    }
+}
+
+// Waits until the writer has written what it holds and takes over its
+// failure, if any.
+void wait_for_writer(OutStream& out)
+{
+    if (!out.writer) {
+        return;
+    }
+    OutWriter& writer = *out.writer;
+    std::unique_lock<std::mutex> lock(writer.mutex);
+    writer.changed.wait(lock, [&writer] { return writer.length == 0; });
+    if (writer.failed) {
+        out.error = true;
+    }
+}
+
+// Writes the buffer on this thread, after whatever the writer holds.
+bool write_here(OutStream& out)
+{
+    wait_for_writer(out);
+    if (!out.error && !write_block(out.file, out.buffer.get(), out.length)) {
+        out.error = true;
+    }
+    out.length = 0;
+    return !out.error;
+}
+
 } // namespace
+
+void OutWriterStop::operator()(OutWriter* writer) const
+{
+    {
+        std::lock_guard<std::mutex> lock(writer->mutex);
+        writer->stop = true;
+    }
+    writer->changed.notify_all();
+    if (writer->thread.joinable()) {
+        writer->thread.join();
+    }
+    delete writer;
+}
 
 bool in_open(InStream& in, const char* name)
 {
@@ -24,7 +121,7 @@ bool in_open(InStream& in, const char* name)
     if (in.file == nullptr) {
         return false;
     }
-    in.buffer.reset(new unsigned char[stream_buffer_size]);
+    in.buffer.reset(new unsigned char[in_buffer_size]);
     return true;
 }
 
@@ -43,7 +140,7 @@ bool in_fill(InStream& in)
     if (in.file == nullptr || in.error) {
         return false;
     }
-    in.length = std::fread(in.buffer.get(), 1, stream_buffer_size, in.file);
+    in.length = std::fread(in.buffer.get(), 1, in_buffer_size, in.file);
     if (in.length == 0 && std::ferror(in.file)) {
         in.error = true;
     }
@@ -106,31 +203,36 @@ bool out_open(OutStream& out, const char* name)
     if (out.file == nullptr) {
         return false;
     }
-    out.buffer.reset(new unsigned char[stream_buffer_size]);
+    out.buffer.reset(new unsigned char[out_buffer_size]);
     return true;
 }
 
 bool out_flush(OutStream& out)
 {
-    if (out.length > 0) {
-        if (!out.error && std::fwrite(out.buffer.get(), 1, out.length, out.file) != out.length) {
-            out.error = true;
+    if (!out.writer && (out.length < out_buffer_size / 2 || !start_writer(out))) {
+        return write_here(out);
+    }
+    wait_for_writer(out);
+    if (!out.error && out.length > 0) {
+        OutWriter& writer = *out.writer;
+        {
+            std::lock_guard<std::mutex> lock(writer.mutex);
+            std::swap(out.buffer, writer.held);
+            writer.length = out.length;
         }
-        out.length = 0;
+        writer.changed.notify_all();
     }
-    if (!out.error && std::fflush(out.file) != 0) {
-        out.error = true;
-    }
+    out.length = 0;
     return !out.error;
 }
 
 void out_write(OutStream& out, const unsigned char* data, std::size_t count)
 {
     while (count > 0) {
-        if (out.length == stream_buffer_size) {
+        if (out.length == out_buffer_size) {
             out_flush(out);
         }
-        std::size_t step = stream_buffer_size - out.length;
+        std::size_t step = out_buffer_size - out.length;
         if (step > count) {
             step = count;
         }
@@ -143,7 +245,7 @@ void out_write(OutStream& out, const unsigned char* data, std::size_t count)
 
 bool out_rewind(OutStream& out)
 {
-    if (!out_flush(out)) {
+    if (!write_here(out)) {
         return false;
     }
     if (std::fseek(out.file, 0, SEEK_SET) != 0) {
@@ -158,7 +260,8 @@ bool out_close(OutStream& out)
     if (out.file == nullptr) {
         return !out.error;
     }
-    out_flush(out);
+    write_here(out);
+    out.writer.reset();
     if (std::fclose(out.file) != 0) {
         out.error = true;
     }

@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <memory>
 
-// Small enough that both streams' buffers and what the platform copies
-// through stay in a core's second-level cache; 256 KiB measured a quarter
-// slower than 64 KiB on a 512 KiB cache, and 16-32 KiB a little slower.
-constexpr std::size_t stream_buffer_size = 64 * 1024;
+// The input's buffer is small enough that it and what the platform copies
+// through stay in the core's second-level cache (256 KiB measured a quarter
+// slower than 64 KiB on a 512 KiB cache, 16-32 KiB a little slower). The
+// output's two buffers take turns with the writer's thread on the other
+// core, where larger blocks measured faster.
+constexpr std::size_t in_buffer_size = 64 * 1024;
+constexpr std::size_t out_buffer_size = 256 * 1024;
 
 struct InStream {
     std::FILE* file = nullptr;
@@ -23,11 +26,22 @@ struct InStream {
     bool error = false;       // the platform reported a read failure
 };
 
+// Writes full buffers to the file on a thread of its own while the
+// converter fills the next one (a conversion is otherwise as slow as its
+// reads, its loop and its writes added up). Started by the first flush of
+// at least half a buffer, so short outputs never start it.
+struct OutWriter;
+struct OutWriterStop {
+    void operator()(OutWriter* writer) const; // waits for its last write
+};
+
 struct OutStream {
     std::FILE* file = nullptr;
     std::unique_ptr<unsigned char[]> buffer;
     std::size_t length = 0;
-    bool error = false; // a write, flush, seek or close failed
+    bool error = false; // a write, flush, seek or close failed (a write on
+                        // the writer's thread shows at the next flush)
+    std::unique_ptr<OutWriter, OutWriterStop> writer;
 };
 
 bool in_open(InStream& in, const char* name);
@@ -63,12 +77,14 @@ bool in_rewind(InStream& in);
 
 bool out_open(OutStream& out, const char* name);
 
-// Hands the buffer to the file; false (and error set) when that fails.
+// Hands the buffer to the file, or to the writer's thread, which takes it
+// while the stream goes on with a second one; false (and error set) when a
+// write has failed so far.
 bool out_flush(OutStream& out);
 
 inline void out_put(OutStream& out, unsigned char byte)
 {
-    if (out.length == stream_buffer_size) {
+    if (out.length == out_buffer_size) {
         out_flush(out);
     }
     out.buffer[out.length++] = byte;
@@ -76,10 +92,12 @@ inline void out_put(OutStream& out, unsigned char byte)
 
 void out_write(OutStream& out, const unsigned char* data, std::size_t count);
 
-// Flushes and goes back to the first byte; false when the file cannot seek.
+// Writes out everything and goes back to the first byte; false when a
+// write failed or the file cannot seek.
 bool out_rewind(OutStream& out);
 
-// Flushes and closes; false if anything written since opening failed.
+// Writes out everything and closes; false if anything written since opening
+// failed.
 bool out_close(OutStream& out);
 
 #endif

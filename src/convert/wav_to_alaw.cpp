@@ -27,7 +27,7 @@ std::size_t convert_buffered_blocks(SampleSource& source, InStream& in, OutStrea
     if (count > (limit - 1) / block_bytes) {
         count = (limit - 1) / block_bytes;
     }
-    const std::size_t most = stream_buffer_size / 4 / static_cast<std::size_t>(source.phases);
+    const std::size_t most = in_buffer_size / 4 / static_cast<std::size_t>(source.phases);
     if (count > most) {
         count = most;
     }
@@ -36,7 +36,7 @@ std::size_t convert_buffered_blocks(SampleSource& source, InStream& in, OutStrea
     }
     const std::size_t n = static_cast<std::size_t>(count);
     const std::size_t codes = n * static_cast<std::size_t>(source.phases);
-    if (stream_buffer_size - out.length < codes) {
+    if (out_buffer_size - out.length < codes) {
         out_flush(out);
     }
     encode_blocks(source, in.buffer.get() + in.position, n, out.buffer.get() + out.length);

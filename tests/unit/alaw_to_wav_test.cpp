@@ -189,10 +189,11 @@ TEST(AlawToWav, EveryCodeAtBothWidths)
 }
 
 // Long enough to cross the streams' buffers several times, so that the
-// phase and the output position must carry over every refill and flush.
+// phase and the output position must carry over every refill and flush,
+// and the output's buffers go through the writer's thread.
 TEST(AlawToWav, LongInputAcrossBuffers)
 {
-    Bytes codes(stream_buffer_size + 5);
+    Bytes codes(2 * out_buffer_size + 5);
     for (std::size_t i = 0; i < codes.size(); ++i) {
         codes[i] = static_cast<unsigned char>(i * 7 + i / 251);
     }

@@ -229,14 +229,14 @@ TEST(WavToAlaw, LongInputAcrossBuffers)
     const std::uint8_t* encode = alaw_tables().encode_table;
     for (const auto& row : rows) {
         const std::size_t frame_bytes = static_cast<std::size_t>((row.bits + 7) / 8) * row.channels;
-        const std::size_t windows = 2 * stream_buffer_size / (11 * frame_bytes) + 7;
+        const std::size_t windows = 2 * in_buffer_size / (11 * frame_bytes) + 7;
         Bytes samples;
         for (std::size_t w = 0; w < windows; ++w) {
             for (int v : ramp) {
                 append_frame(samples, row.bits, row.channels, v);
             }
         }
-        ASSERT_GT(samples.size(), 2 * stream_buffer_size);
+        ASSERT_GT(samples.size(), 2 * in_buffer_size);
         const Conversion c = convert(canonical_wave(row.rate, row.bits, row.channels,
                                                     static_cast<std::uint32_t>(samples.size()), samples));
 
