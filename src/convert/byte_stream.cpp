@@ -209,7 +209,7 @@ bool out_open(OutStream& out, const char* name)
 
 bool out_flush(OutStream& out)
 {
-    if (!out.writer && (out.length < out_buffer_size / 2 || !start_writer(out))) {
+    if (!out.writer && (out.error || out.length < out_buffer_size / 2 || !start_writer(out))) {
         return write_here(out);
     }
     wait_for_writer(out);

@@ -13,9 +13,10 @@
 // through stay in the core's second-level cache (256 KiB measured a quarter
 // slower than 64 KiB on a 512 KiB cache, 16-32 KiB a little slower). The
 // output's two buffers take turns with the writer's thread on the other
-// core, where larger blocks measured faster.
+// core, where larger blocks measured faster: 512 KiB a tenth faster than
+// 256 KiB for 16-bit output, no gain beyond.
 constexpr std::size_t in_buffer_size = 64 * 1024;
-constexpr std::size_t out_buffer_size = 256 * 1024;
+constexpr std::size_t out_buffer_size = 512 * 1024;
 
 struct InStream {
     std::FILE* file = nullptr;
