@@ -35,7 +35,8 @@ struct CodeExpansion {
     unsigned char advance[8] = {};
     unsigned char sample[256][2] = {};
     unsigned char repeated[256][expansion_slack] = {};
-    // Index first code + 256 * second code: the two output bytes in order.
+    // Indexed by the two codes read as one host-order 16-bit number: the
+    // two output bytes in order.
     std::vector<unsigned char> pairs;
 };
 

@@ -203,6 +203,29 @@ TEST(WavToAlaw, EmptyDataShowsNothing)
     EXPECT_TRUE(c.shown.empty());
 }
 
+// An output of several of the stream's buffers, which go through its writer
+// thread: at 8000 Hz every 8-bit mono sample becomes one code, and the
+// samples never repeat at a buffer's length, so a block lost, written
+// twice or out of order shows.
+TEST(WavToAlaw, LongOutputInOrder)
+{
+    Bytes samples(2 * out_buffer_size + 12345);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<unsigned char>(i * 31 + i / 257);
+    }
+    const Conversion c =
+        convert(canonical_wave(8000, 8, 1, static_cast<std::uint32_t>(samples.size()), samples));
+
+    const std::uint8_t* encode = alaw_tables().encode_table;
+    Bytes expected;
+    for (unsigned char v : samples) {
+        expected.push_back(encode[v]);
+    }
+    EXPECT_EQ(c.status, ConvertStatus::ok);
+    ASSERT_EQ(c.output.size(), expected.size());
+    EXPECT_TRUE(c.output == expected);
+}
+
 // Long inputs whose frames and windows straddle the input buffer's refills:
 // every window holds the same ramp, so every window yields the same values.
 TEST(WavToAlaw, LongInputAcrossBuffers)
