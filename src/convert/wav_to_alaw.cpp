@@ -27,7 +27,8 @@ std::size_t convert_buffered_blocks(SampleSource& source, InStream& in, OutStrea
     if (count > (limit - 1) / block_bytes) {
         count = (limit - 1) / block_bytes;
     }
-    const std::size_t most = in_buffer_size / 4 / static_cast<std::size_t>(source.phases);
+    // No more codes than an emptied output buffer takes.
+    const std::size_t most = out_buffer_size / static_cast<std::size_t>(source.phases);
     if (count > most) {
         count = most;
     }

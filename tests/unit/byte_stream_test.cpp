@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -29,7 +30,7 @@ void write_mixed(OutStream& out, const Bytes& bytes)
     }
     const std::size_t runs[] = {7777, out_buffer_size - 3, 1, out_buffer_size / 2 + 1, 65536};
     for (std::size_t r = 0; i < bytes.size(); ++r) {
-        std::size_t n = runs[r % 5];
+        std::size_t n = runs[r % std::size(runs)];
         if (n > bytes.size() - i) {
             n = bytes.size() - i;
         }
