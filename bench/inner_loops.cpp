@@ -32,12 +32,14 @@ std::vector<unsigned char> noise(std::size_t count)
     return bytes;
 }
 
-// Arguments: sample width in bits, output rate in Hz.
+// Arguments: sample width in bits, output rate in Hz, and the input's codes
+// in MiB (a long input makes the pair table at 8 bits and 8000 Hz).
 void alaw_codes_to_samples(benchmark::State& state)
 {
     build_alaw_tables();
-    const CodeExpansion expansion = init_code_expansion(static_cast<std::int32_t>(state.range(0)),
-                                                        static_cast<std::int32_t>(state.range(1)));
+    const CodeExpansion expansion = init_code_expansion(
+        static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)),
+        static_cast<std::uint64_t>(state.range(2)) * 1024 * 1024);
     const std::vector<unsigned char> codes = noise(input_bytes);
     // Six 16-bit copies per code at most, and the slack behind the last.
     std::vector<unsigned char> samples(codes.size() * 12 + expansion_slack);
@@ -77,8 +79,9 @@ void wave_frames_to_codes(benchmark::State& state)
 } // namespace
 
 BENCHMARK(alaw_codes_to_samples)
-    ->ArgNames({"bits", "rate"})
-    ->ArgsProduct({{8, 16}, {8000, 11025, 22050, 44100}});
+    ->ArgNames({"bits", "rate", "MiB"})
+    ->ArgsProduct({{8, 16}, {8000, 11025, 22050, 44100}, {100}})
+    ->Args({8, 8000, 1});
 
 // 8 and 16 bits take loops of their own; 24 bits the general one.
 BENCHMARK(wave_frames_to_codes)

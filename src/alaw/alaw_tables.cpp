@@ -2,12 +2,10 @@
 
 namespace {
 
-ALawTables tables;
-
 // The level ladder that both tables are derived from: 256 levels centred on
 // index 128, rising above 0x8000 from there and falling below it from 127.
 // Note that its first segment is not G.711's reconstruction values.
-void fill_level_table(std::uint16_t (&level_table)[256])
+constexpr void fill_level_table(std::uint16_t (&level_table)[256])
 {
     std::uint32_t spacing = 16;
     std::uint32_t a = 16;
@@ -36,9 +34,7 @@ void fill_level_table(std::uint16_t (&level_table)[256])
     level_table[255] = 0xFFFF;
 }
 
-} // namespace
-
-std::uint8_t bit_reverse(std::uint8_t byte)
+constexpr std::uint8_t reverse_bits(std::uint8_t byte)
 {
     std::uint8_t result = 0;
     for (int k = 0; k < 8; ++k) {
@@ -49,13 +45,14 @@ std::uint8_t bit_reverse(std::uint8_t byte)
     return result;
 }
 
-bool build_alaw_tables()
+constexpr ALawTables compute_alaw_tables()
 {
-    std::uint16_t level_table[256];
+    ALawTables tables{};
+    std::uint16_t level_table[256]{};
     fill_level_table(level_table);
 
     for (int x = 0; x < 256; ++x) {
-        const std::uint8_t plain = bit_reverse(static_cast<std::uint8_t>(x ^ 0xAA));
+        const std::uint8_t plain = reverse_bits(static_cast<std::uint8_t>(x ^ 0xAA));
         const int m = plain & 0x7F;
         tables.decode_table[x] = (plain & 0x80) ? level_table[128 - m] : level_table[128 + m];
     }
@@ -72,8 +69,27 @@ bool build_alaw_tables()
         if (lower) {
             n |= 0x80;
         }
-        tables.encode_table[v] = static_cast<std::uint8_t>(bit_reverse(static_cast<std::uint8_t>(n)) ^ 0xAA);
+        tables.encode_table[v] = static_cast<std::uint8_t>(reverse_bits(static_cast<std::uint8_t>(n)) ^ 0xAA);
     }
+    return tables;
+}
+
+// Computed by the compiler: a run on a file of a second spent half of its
+// own instructions building them.
+constexpr ALawTables computed_tables = compute_alaw_tables();
+
+ALawTables tables;
+
+} // namespace
+
+std::uint8_t bit_reverse(std::uint8_t byte)
+{
+    return reverse_bits(byte);
+}
+
+bool build_alaw_tables()
+{
+    tables = computed_tables;
     return true;
 }
 

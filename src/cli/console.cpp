@@ -23,6 +23,23 @@ const char usage_text[] = "Convert ISDN aLaw to WAV and vice versa. The format o
                           "Note: By WAV to aLaw conversion, -f and -q are ignored,\n"
                           "\n";
 
+// "%3d\r" by hand for the numbers a display mostly shows: formatting them
+// through printf was two fifths of the instructions of a run on a short file.
+void put_percentage(std::FILE* out, std::int32_t percentage)
+{
+    if (percentage < 0 || percentage > 999) {
+        std::fprintf(out, "%3d\r", static_cast<int>(percentage));
+        return;
+    }
+    char text[4] = {' ', ' ', ' ', '\r'};
+    int i = 2;
+    do {
+        text[i--] = static_cast<char>('0' + percentage % 10);
+        percentage /= 10;
+    } while (percentage > 0);
+    std::fwrite(text, 1, sizeof text, out);
+}
+
 void show_progress(void* context, std::int32_t percentage)
 {
     progress_update(*static_cast<Console*>(context), percentage);
@@ -45,6 +62,8 @@ void print_usage(Console& console, const char* program_name)
 
 int fatal_error(Console& console, const char* format, ...)
 {
+    // The display shown so far comes before the message, as on the screen.
+    std::fflush(console.out);
     if (!console.silent) {
         va_list args;
         va_start(args, format);
@@ -81,6 +100,7 @@ void progress_start(Console& console)
 {
     std::fprintf(console.out, "%3d%% converted.\r", static_cast<int>(console.last_percentage));
     std::fflush(console.out);
+    console.last_flush = std::chrono::steady_clock::now();
 }
 
 void progress_update(Console& console, std::int32_t percentage)
@@ -89,8 +109,12 @@ void progress_update(Console& console, std::int32_t percentage)
         return;
     }
     console.last_percentage = percentage;
-    std::fprintf(console.out, "%3d\r", static_cast<int>(percentage));
-    std::fflush(console.out);
+    put_percentage(console.out, percentage);
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    if (now - console.last_flush >= progress_interval) {
+        std::fflush(console.out);
+        console.last_flush = now;
+    }
 }
 
 ProgressHook console_progress_hook(Console& console)

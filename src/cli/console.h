@@ -5,6 +5,7 @@
 #include "convert/convert_status.h"
 #include "convert/wave_header.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 
@@ -13,6 +14,8 @@ struct Console {
     std::FILE* err = stderr;
     bool silent = false;              // leaves out failure messages and information lines
     std::int32_t last_percentage = 0; // what the progress display shows
+    // When the display last went out to the screen.
+    std::chrono::steady_clock::time_point last_flush;
 };
 
 void print_banner(Console& console);
@@ -26,6 +29,11 @@ int fatal_error(Console& console, const char* format, ...);
 void print_alaw_info_line(Console& console, const WaveHeader& output_header);
 void print_wave_info_line(Console& console, const WaveHeader& input_header);
 
+// The display goes out at once when it starts, and after that at most once
+// per progress_interval: every number is written, but a short run does not
+// pay a write to the console for each of its hundred steps. Whatever is left
+// goes out with the next failure message or at the end of the run.
+constexpr std::chrono::milliseconds progress_interval{50};
 void progress_start(Console& console);
 void progress_update(Console& console, std::int32_t percentage);
 

@@ -88,7 +88,7 @@ WaveHeader provisional_wave_header(const ConvertOptions& options, std::uint64_t 
     return header;
 }
 
-CodeExpansion init_code_expansion(std::int32_t bits, std::int32_t rate)
+CodeExpansion init_code_expansion(std::int32_t bits, std::int32_t rate, std::uint64_t codes)
 {
     CodeExpansion expansion;
     const RepeatPattern pattern = repeat_pattern(rate);
@@ -112,11 +112,12 @@ CodeExpansion init_code_expansion(std::int32_t bits, std::int32_t rate)
         } else {
             bytes[0] = static_cast<unsigned char>(level >> 8);
         }
-        for (std::size_t i = 0; i < expansion_slack; ++i) {
+        // The repeated runs serve the higher rates only.
+        for (std::size_t i = 0; expansion.phases > 1 && i < expansion_slack; ++i) {
             expansion.repeated[code][i] = bytes[i % expansion.width];
         }
     }
-    if (expansion.width == 1 && expansion.phases == 1) {
+    if (expansion.width == 1 && expansion.phases == 1 && codes >= pair_table_min_codes) {
         expansion.pairs.resize(2 * 256 * 256);
         // Indexed by two codes read together as one 16-bit number of the
         // host's own byte order, so the loop needs no shifts to form it.
@@ -150,7 +151,7 @@ unsigned char* expand_codes(const CodeExpansion& expansion, const unsigned char*
                 std::memcpy(out + 4, sample[codes[i + 2]], 2);
                 std::memcpy(out + 6, sample[codes[i + 3]], 2);
             }
-        } else {
+        } else if (!expansion.pairs.empty()) {
             const unsigned char* pairs = expansion.pairs.data();
             for (; i + 8 <= count; i += 8, out += 8) {
                 std::uint16_t two[4];
@@ -159,6 +160,13 @@ unsigned char* expand_codes(const CodeExpansion& expansion, const unsigned char*
                 std::memcpy(out + 2, pairs + 2 * two[1], 2);
                 std::memcpy(out + 4, pairs + 2 * two[2], 2);
                 std::memcpy(out + 6, pairs + 2 * two[3], 2);
+            }
+        } else {
+            for (; i + 4 <= count; i += 4, out += 4) {
+                out[0] = sample[codes[i]][0];
+                out[1] = sample[codes[i + 1]][0];
+                out[2] = sample[codes[i + 2]][0];
+                out[3] = sample[codes[i + 3]][0];
             }
         }
         for (; i < count; ++i, out += width) {
@@ -201,7 +209,7 @@ ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, const ConvertOpt
     const WaveHeader provisional = provisional_wave_header(options, input_size);
     write_wave_header(out, provisional);
 
-    const CodeExpansion expansion = init_code_expansion(options.wave_bits, options.wave_rate);
+    const CodeExpansion expansion = init_code_expansion(options.wave_bits, options.wave_rate, input_size);
     const std::size_t most = most_bytes_per_code(expansion);
     int phase = 0;
     std::uint64_t codes_read = 0;
@@ -220,10 +228,10 @@ ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, const ConvertOpt
         }
         // As many codes as the output buffer takes, so that it goes to the
         // file whole.
-        if (out_buffer_size - out.length < expansion_slack + most) {
+        if (out.capacity - out.length < expansion_slack + most) {
             out_flush(out);
         }
-        const std::size_t room = (out_buffer_size - out.length - expansion_slack) / most;
+        const std::size_t room = (out.capacity - out.length - expansion_slack) / most;
         if (count > room) {
             count = room;
         }

@@ -27,7 +27,9 @@ WaveHeader provisional_wave_header(const ConvertOptions& options, std::uint64_t 
 // phase of the repeat pattern. The 8000 Hz loops read the small table: one
 // byte per code from the 4 KiB one measured slower. At 8 bits and 8000 Hz
 // they read two codes' bytes at once from the pair table (128 KiB, only made
-// for that case), a third less time than one lookup per code.
+// for that case), a third less time than one lookup per code; but making it
+// costs as much as converting a few million codes one by one, so a shorter
+// input goes without it.
 constexpr std::size_t expansion_slack = 16; // bytes one code may write
 struct CodeExpansion {
     std::size_t width = 2; // bytes per sample
@@ -40,7 +42,10 @@ struct CodeExpansion {
     std::vector<unsigned char> pairs;
 };
 
-CodeExpansion init_code_expansion(std::int32_t bits, std::int32_t rate);
+constexpr std::uint64_t pair_table_min_codes = 4 * 1024 * 1024;
+
+// For an input of the given number of codes.
+CodeExpansion init_code_expansion(std::int32_t bits, std::int32_t rate, std::uint64_t codes);
 
 // Writes the samples of count codes at out, starting at the given phase, and
 // returns the end of what belongs to them; phase is left for the next code.

@@ -59,17 +59,22 @@ void writer_loop(OutWriter& writer)
     }
 }
 
+// The large buffers and the thread that writes them; called with the
+// buffer empty.
 bool start_writer(OutStream& out)
 {
     try {
+        std::unique_ptr<unsigned char[]> buffer(new unsigned char[out_buffer_size]);
         std::unique_ptr<OutWriter, OutWriterStop> writer(new OutWriter);
         writer->file = out.file;
         writer->held.reset(new unsigned char[out_buffer_size]);
         writer->thread = std::thread(writer_loop, std::ref(*writer));
         out.writer = std::move(writer);
+        out.buffer = std::move(buffer);
+        out.capacity = out_buffer_size;
         return true;
     } catch (const std::exception&) {
-        return false; // no thread to be had: the stream writes for itself
+        return false; // no memory or thread to be had: the stream writes for itself
     }
 }
 
@@ -122,6 +127,7 @@ bool in_open(InStream& in, const char* name)
         return false;
     }
     in.buffer.reset(new unsigned char[in_buffer_size]);
+    in.at_start = true;
     return true;
 }
 
@@ -137,6 +143,7 @@ bool in_fill(InStream& in)
 {
     in.position = 0;
     in.length = 0;
+    in.holds_start = false;
     if (in.file == nullptr || in.error) {
         return false;
     }
@@ -144,6 +151,8 @@ bool in_fill(InStream& in)
     if (in.length == 0 && std::ferror(in.file)) {
         in.error = true;
     }
+    in.holds_start = in.at_start && in.length > 0;
+    in.at_start = false;
     return in.length > 0;
 }
 
@@ -187,12 +196,16 @@ std::uint64_t in_skip(InStream& in, std::uint64_t count)
 bool in_rewind(InStream& in)
 {
     in.position = 0;
-    in.length = 0;
     in.eof = false;
+    if (in.holds_start) {
+        return true;
+    }
+    in.length = 0;
     if (std::fseek(in.file, 0, SEEK_SET) != 0) {
         return false;
     }
     std::clearerr(in.file);
+    in.at_start = true;
     return true;
 }
 
@@ -203,14 +216,25 @@ bool out_open(OutStream& out, const char* name)
     if (out.file == nullptr) {
         return false;
     }
-    out.buffer.reset(new unsigned char[out_buffer_size]);
+    out.buffer.reset(new unsigned char[out_first_buffer_size]);
+    out.capacity = out_first_buffer_size;
     return true;
 }
 
 bool out_flush(OutStream& out)
 {
-    if (!out.writer && (out.error || out.length < out_buffer_size / 2 || !start_writer(out))) {
-        return write_here(out);
+    if (!out.writer) {
+        const std::uint64_t before = out.flushed;
+        out.flushed += out.length;
+        if (!write_here(out)) {
+            return false;
+        }
+        // Once, as the output becomes a long one; without the large buffers
+        // or the thread the stream goes on writing for itself.
+        if (before < out_grow_after && out.flushed >= out_grow_after) {
+            start_writer(out);
+        }
+        return true;
     }
     wait_for_writer(out);
     if (!out.error && out.length > 0) {
@@ -229,10 +253,10 @@ bool out_flush(OutStream& out)
 void out_write(OutStream& out, const unsigned char* data, std::size_t count)
 {
     while (count > 0) {
-        if (out.length == out_buffer_size) {
+        if (out.length == out.capacity) {
             out_flush(out);
         }
-        std::size_t step = out_buffer_size - out.length;
+        std::size_t step = out.capacity - out.length;
         if (step > count) {
             step = count;
         }

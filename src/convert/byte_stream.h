@@ -11,12 +11,19 @@
 
 // The input's buffer is small enough that it and what the platform copies
 // through stay in the core's second-level cache (256 KiB measured a quarter
-// slower than 64 KiB on a 512 KiB cache, 16-32 KiB a little slower). The
-// output's two buffers take turns with the writer's thread on the other
+// slower than 64 KiB on a 512 KiB cache, 16-32 KiB a little slower).
+//
+// An output starts with a buffer as small and writes it itself: most files
+// are recordings of seconds, and every fresh page of a buffer costs a page
+// fault, which on a short run weighs more than the writes do. Once an
+// output has taken out_grow_after bytes it is a long one, and it moves to
+// two large buffers that take turns with the writer's thread on the other
 // core, where larger blocks measured faster: 512 KiB a tenth faster than
 // 256 KiB for 16-bit output, no gain beyond.
 constexpr std::size_t in_buffer_size = 64 * 1024;
+constexpr std::size_t out_first_buffer_size = 64 * 1024;
 constexpr std::size_t out_buffer_size = 512 * 1024;
+constexpr std::uint64_t out_grow_after = 1024 * 1024;
 
 struct InStream {
     std::FILE* file = nullptr;
@@ -25,12 +32,14 @@ struct InStream {
     std::size_t length = 0;   // bytes in the buffer
     bool eof = false;         // a read found fewer bytes than it asked for
     bool error = false;       // the platform reported a read failure
+    bool at_start = false;    // the file stands at its first byte
+    bool holds_start = false; // the buffer holds the file from its first byte
 };
 
 // Writes full buffers to the file on a thread of its own while the
 // converter fills the next one (a conversion is otherwise as slow as its
-// reads, its loop and its writes added up). Started by the first flush of
-// at least half a buffer, so short outputs never start it.
+// reads, its loop and its writes added up). Started when the output grows
+// to its large buffers, so short outputs never start it.
 struct OutWriter;
 struct OutWriterStop {
     void operator()(OutWriter* writer) const; // waits for its last write
@@ -39,9 +48,11 @@ struct OutWriterStop {
 struct OutStream {
     std::FILE* file = nullptr;
     std::unique_ptr<unsigned char[]> buffer;
+    std::size_t capacity = 0; // the buffer's size: first small, then large
     std::size_t length = 0;
-    bool error = false; // a write, flush, seek or close failed (a write on
-                        // the writer's thread shows at the next flush)
+    std::uint64_t flushed = 0; // bytes handed on from the small buffer
+    bool error = false;        // a write, flush, seek or close failed (a write on
+                               // the writer's thread shows at the next flush)
     std::unique_ptr<OutWriter, OutWriterStop> writer;
 };
 
@@ -73,7 +84,9 @@ std::size_t in_read(InStream& in, unsigned char* data, std::size_t count);
 // Skips up to count bytes by reading them; returns how many were skipped.
 std::uint64_t in_skip(InStream& in, std::uint64_t count);
 
-// Back to the first byte, clearing eof. False when the file cannot seek.
+// Back to the first byte, clearing eof. A buffer that still holds the file
+// from its first byte is simply read again, so looking at an input's first
+// bytes costs no second read of them. False when the file cannot seek.
 bool in_rewind(InStream& in);
 
 bool out_open(OutStream& out, const char* name);
@@ -85,7 +98,7 @@ bool out_flush(OutStream& out);
 
 inline void out_put(OutStream& out, unsigned char byte)
 {
-    if (out.length == out_buffer_size) {
+    if (out.length == out.capacity) {
         out_flush(out);
     }
     out.buffer[out.length++] = byte;

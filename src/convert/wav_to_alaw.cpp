@@ -28,7 +28,7 @@ std::size_t convert_buffered_blocks(SampleSource& source, InStream& in, OutStrea
         count = (limit - 1) / block_bytes;
     }
     // No more codes than an emptied output buffer takes.
-    const std::size_t most = out_buffer_size / static_cast<std::size_t>(source.phases);
+    const std::size_t most = out.capacity / static_cast<std::size_t>(source.phases);
     if (count > most) {
         count = most;
     }
@@ -37,7 +37,7 @@ std::size_t convert_buffered_blocks(SampleSource& source, InStream& in, OutStrea
     }
     const std::size_t n = static_cast<std::size_t>(count);
     const std::size_t codes = n * static_cast<std::size_t>(source.phases);
-    if (out_buffer_size - out.length < codes) {
+    if (out.capacity - out.length < codes) {
         out_flush(out);
     }
     encode_blocks(source, in.buffer.get() + in.position, n, out.buffer.get() + out.length);

@@ -163,6 +163,7 @@ class PublishedValues(WaveToAlawCase):
             ("44100 Hz, D = 100, 1 byte behind the data", 44100, 16, 100, 101, 9, [0, 22, 44, 66, 88, 102]),
             ("44100 Hz, D = 100, 10 bytes behind the data", 44100, 16, 100, 110, 9, [0, 22, 44, 66, 88, 110]),
             ("44100 Hz, D = 100, 30 bytes behind the data", 44100, 16, 100, 130, 9, [0, 22, 44, 66, 88, 110]),
+            ("44100 Hz, D = 1, a window read behind it", 44100, 16, 1, 30, 1, [0, 2200]),
             ("8000 Hz, two words", 8000, 16, 4, 4, 2, [0, 50, 100]),
             ("8000 Hz, 3 bytes of 16-bit data", 8000, 16, 3, 3, 2, [0, 66, 133]),
             ("8000 Hz, file shorter than D", 8000, 8, 10, 4, 5, [0, 10, 20, 30, 40, 50]),

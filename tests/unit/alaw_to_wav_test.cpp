@@ -193,7 +193,7 @@ TEST(AlawToWav, EveryCodeAtBothWidths)
 // and the output's buffers go through the writer's thread.
 TEST(AlawToWav, LongInputAcrossBuffers)
 {
-    Bytes codes(2 * out_buffer_size + 5);
+    Bytes codes(out_grow_after + 2 * out_buffer_size + 5);
     for (std::size_t i = 0; i < codes.size(); ++i) {
         codes[i] = static_cast<unsigned char>(i * 7 + i / 251);
     }
@@ -207,6 +207,28 @@ TEST(AlawToWav, LongInputAcrossBuffers)
             EXPECT_EQ(get_u32_at(c.output, 40), expected.size());
             EXPECT_EQ(c.shown.back(), 100);
         }
+    }
+}
+
+// At 8 bits and 8000 Hz a long input is read two codes a lookup, a short
+// one a code at a time, the size the run measured deciding which: both
+// must give every pair of codes its bytes.
+TEST(AlawToWav, PairTableAndSingleCodesAgree)
+{
+    Bytes codes;
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            codes.push_back(static_cast<unsigned char>(first));
+            codes.push_back(static_cast<unsigned char>(second));
+        }
+    }
+    codes.push_back(0x2A); // an odd count leaves the last code to the tail loop
+    const Bytes expected = expected_samples(codes, 8, 8000);
+    for (std::uint64_t measured : {std::uint64_t{codes.size()}, pair_table_min_codes}) {
+        const Conversion c = convert(codes, 8, 8000, static_cast<std::int64_t>(measured));
+        EXPECT_EQ(c.status, ConvertStatus::ok);
+        EXPECT_TRUE(samples_of(c.output) == expected) << measured;
+        EXPECT_EQ(get_u32_at(c.output, 40), expected.size()) << measured;
     }
 }
 

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <string>
+
+#if defined(__unix__)
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -50,8 +55,12 @@ void write_mixed(OutStream& out, const Bytes& bytes)
 // and the rewrite must come after everything the thread still held.
 TEST(OutStream, EveryByteInOrderAndRewrittenStart)
 {
-    const std::size_t sizes[] = {0, 10, out_buffer_size / 2 - 1, out_buffer_size,
-                                 3 * out_buffer_size + 12345};
+    const std::size_t sizes[] = {0,
+                                 10,
+                                 out_first_buffer_size,
+                                 out_grow_after - 1,
+                                 out_grow_after + out_first_buffer_size,
+                                 out_grow_after + 3 * out_buffer_size + 12345};
     const Bytes head = {'H', 'E', 'A', 'D', 'E', 'R', '!', '!'};
     for (std::size_t size : sizes) {
         TempDir dir;
@@ -77,22 +86,60 @@ TEST(OutStream, EveryByteInOrderAndRewrittenStart)
     }
 }
 
-// A failed write shows as an error whether the stream wrote itself (a short
-// output, at closing) or the writer's thread did (at a later flush), and
-// the stream closes without waiting on anything.
+// A failed write shows as an error whether it came at closing (a short
+// output) or at a flush, and the stream closes without waiting on anything.
 TEST(OutStream, FailedWritesAreReported)
 {
     if (!std::filesystem::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full here";
     }
-    for (std::size_t size : {std::size_t{10}, 4 * out_buffer_size}) {
+    for (std::size_t size : {std::size_t{10}, out_grow_after + 4 * out_buffer_size}) {
         OutStream out;
         ASSERT_TRUE(out_open(out, "/dev/full"));
         write_mixed(out, pattern(size));
-        if (size > out_buffer_size) {
+        if (size > out_grow_after) {
             EXPECT_TRUE(out.error) << size;
         }
         EXPECT_FALSE(out_close(out)) << size;
         EXPECT_TRUE(out.error) << size;
     }
 }
+
+#if defined(__unix__)
+// A long output whose writes start failing only once the writer's thread
+// has taken over (the file may not grow past a limit): the failure must
+// still reach the stream, at a later flush or at closing.
+TEST(OutStream, FailedWriteOnTheWritersThreadIsReported)
+{
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(out_grow_after + out_buffer_size);
+    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < limited.rlim_cur) {
+        GTEST_SKIP() << "the file size limit is lower already";
+    }
+    TempDir dir;
+    const std::string name = dir.file("out.bin");
+    // A write past the limit then fails with EFBIG instead of ending the
+    // process.
+    void (*const old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    OutStream out;
+    const bool opened = out_open(out, name.c_str());
+    if (opened) {
+        write_mixed(out, pattern(out_grow_after + 4 * out_buffer_size));
+    }
+    const bool threaded = static_cast<bool>(out.writer);
+    const bool flush_failed = out.error;
+    const bool closed = opened && out_close(out);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(threaded);
+    EXPECT_TRUE(flush_failed);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(out.error);
+    EXPECT_EQ(std::filesystem::file_size(name), out_grow_after + out_buffer_size);
+}
+#endif
