@@ -130,25 +130,24 @@ int run(int argc, const char* const* argv, Console& console)
     const std::uint64_t input_size = measure_size(options.input_name);
 
     // Only an input longer than a bare header can be WAVE; one that changed
-    // size under us and gives fewer than 44 bytes is taken as A-law.
-    bool wave_input = false;
+    // shrank under us, so that a read comes up short, is taken as A-law.
+    WaveDetection detection;
     if (input_size > wave_header_bytes) {
-        WaveHeader header;
-        const bool whole = read_wave_header(r.in, header);
+        detection = detect_wave_input(r.in, input_size);
         if (r.in.error) {
             return fatal_error(console, "Error reading %s\n", input_name);
         }
-        wave_input = whole && is_wave_header(header);
         if (!in_rewind(r.in)) {
             return fatal_error(console, "Error reading %s\n", input_name);
         }
     }
+    const bool wave_input = detection.wave;
 
     // Everything that can refuse the input is settled before the output is
     // named, let alone opened, so a refused run never touches an old file.
     WaveInspection inspection;
     if (wave_input) {
-        inspection = inspect_wave_input(r.in);
+        inspection = inspect_wave_input(r.in, detection.fmt_body);
         if (inspection.check != WaveCheck::ok) {
             return wave_check_failure(r, inspection);
         }

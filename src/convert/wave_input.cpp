@@ -14,27 +14,89 @@ std::uint32_t get_u32(const unsigned char* p)
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// The canonical shape has "data" at byte 36. Other writers put a LIST or
-// fact chunk there, or a longer format chunk; then walk the chunks from
-// byte 12 to the first "data". Every step moves forward by at least eight
-// bytes and stops at the end of the file, whatever the sizes claim.
-bool find_data_chunk(InStream& in, WaveLayout& layout)
+constexpr std::uint64_t riff_header_bytes = 12; // "RIFF", size, "WAVE"
+constexpr std::uint64_t chunk_header_bytes = 8;
+constexpr std::uint64_t fmt_field_bytes = 16;
+constexpr std::uint64_t sub_format_offset = 24; // in the format chunk's body
+
+bool seek_to(InStream& in, std::uint64_t offset)
 {
-    if (std::memcmp(layout.header.data_id, "data", 4) == 0) {
+    return in_rewind(in) && in_skip(in, offset) == offset;
+}
+
+// Some writers put a chunk before "fmt ": a JUNK chunk kept free for a
+// 64-bit size, a bext or a LIST. Each chunk's reach is checked against the
+// measured size before its body is skipped, so one that claims more than
+// the file holds ends the walk at once instead of being read through, and
+// positions are 64 bits wide, so no size wraps them.
+WaveDetection walk_to_format_chunk(InStream& in, std::uint64_t size)
+{
+    WaveDetection result;
+    if (!seek_to(in, riff_header_bytes)) {
+        return result;
+    }
+    std::uint64_t position = riff_header_bytes;
+    while (position + chunk_header_bytes <= size) {
+        unsigned char chunk[chunk_header_bytes];
+        if (in_read(in, chunk, chunk_header_bytes) != chunk_header_bytes) {
+            return result;
+        }
+        const std::uint64_t body = position + chunk_header_bytes;
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            return result;
+        }
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (body + fmt_field_bytes <= size) {
+                result.wave = true;
+                result.fmt_body = body;
+            }
+            return result;
+        }
+        const std::uint32_t chunk_size = get_u32(chunk + 4);
+        const std::uint64_t padded = static_cast<std::uint64_t>(chunk_size) + (chunk_size & 1u);
+        if (body + padded + chunk_header_bytes > size || in_skip(in, padded) != padded) {
+            return result;
+        }
+        position = body + padded;
+    }
+    return result;
+}
+
+// The header record: bytes 0-11, then the format chunk's header, its field
+// bytes and the 8 bytes behind them. A byte past the end reads as 0.
+void read_layout_header(InStream& in, std::uint64_t fmt_body, WaveHeader& header)
+{
+    unsigned char image[wave_header_bytes] = {};
+    const std::uint64_t gap = fmt_body - chunk_header_bytes - riff_header_bytes;
+    if (in_read(in, image, riff_header_bytes) == riff_header_bytes && in_skip(in, gap) == gap) {
+        in_read(in, image + riff_header_bytes, wave_header_bytes - riff_header_bytes);
+    }
+    header = parse_wave_header(image);
+}
+
+// The canonical shape has "data" at byte 36. Other writers put a LIST or
+// fact chunk there, or a longer format chunk; then walk the chunks from the
+// format chunk to the first "data". The shortcut holds only with the format
+// chunk at byte 12: anywhere else bytes 36-43 are no data chunk header.
+// Every step moves forward by at least eight bytes and stops at the end of
+// the file, whatever the sizes claim.
+bool find_data_chunk(InStream& in, std::uint64_t fmt_body, WaveLayout& layout)
+{
+    if (fmt_body == canonical_fmt_body && std::memcmp(layout.header.data_id, "data", 4) == 0) {
         layout.data_offset = wave_header_bytes;
         layout.data_size = layout.header.data_size;
         return true;
     }
-    if (!in_rewind(in) || in_skip(in, 12) != 12) {
+    std::uint64_t position = fmt_body - chunk_header_bytes;
+    if (!seek_to(in, position)) {
         return false;
     }
-    std::uint64_t position = 12;
     for (;;) {
-        unsigned char chunk[8];
-        if (in_read(in, chunk, 8) != 8) {
+        unsigned char chunk[chunk_header_bytes];
+        if (in_read(in, chunk, chunk_header_bytes) != chunk_header_bytes) {
             return false;
         }
-        position += 8;
+        position += chunk_header_bytes;
         const std::uint32_t size = get_u32(chunk + 4);
         if (std::memcmp(chunk, "data", 4) == 0) {
             layout.data_offset = position;
@@ -49,12 +111,13 @@ bool find_data_chunk(InStream& in, WaveLayout& layout)
     }
 }
 
-// The extensible header's sub-format sits in file bytes 44 and 45; a byte
-// past the end of the file counts as 0.
-std::uint16_t read_sub_format(InStream& in)
+// The extensible header's sub-format sits at offset 24 of the format
+// chunk's body (file bytes 44 and 45 in the canonical shape), whatever the
+// chunk's size says; a byte past the end of the file counts as 0.
+std::uint16_t read_sub_format(InStream& in, std::uint64_t fmt_body)
 {
     unsigned char bytes[2] = {0, 0};
-    if (in_rewind(in) && in_skip(in, 44) == 44) {
+    if (seek_to(in, fmt_body + sub_format_offset)) {
         in_read(in, bytes, 2);
     }
     return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
@@ -78,7 +141,28 @@ bool is_supported_rate(std::uint32_t rate)
 
 } // namespace
 
-WaveInspection inspect_wave_input(InStream& in)
+WaveDetection detect_wave_input(InStream& in, std::uint64_t size)
+{
+    WaveDetection result;
+    if (size <= static_cast<std::uint64_t>(wave_header_bytes)) {
+        return result;
+    }
+    WaveHeader header;
+    if (!read_wave_header(in, header)) {
+        return result;
+    }
+    if (is_wave_header(header)) {
+        result.wave = true;
+        result.fmt_body = canonical_fmt_body;
+        return result;
+    }
+    if (std::memcmp(header.riff_id, "RIFF", 4) != 0 || std::memcmp(header.wave_id, "WAVE", 4) != 0) {
+        return result;
+    }
+    return walk_to_format_chunk(in, size);
+}
+
+WaveInspection inspect_wave_input(InStream& in, std::uint64_t fmt_body)
 {
     WaveInspection result;
     WaveLayout& layout = result.layout;
@@ -87,10 +171,10 @@ WaveInspection inspect_wave_input(InStream& in)
         result.check = WaveCheck::read_error;
         return result;
     }
-    read_wave_header(in, layout.header);
+    read_layout_header(in, fmt_body, layout.header);
     const WaveHeader& header = layout.header;
 
-    const bool found = find_data_chunk(in, layout);
+    const bool found = find_data_chunk(in, fmt_body, layout);
     if (in.error) {
         result.check = WaveCheck::read_error;
         return result;
@@ -102,7 +186,7 @@ WaveInspection inspect_wave_input(InStream& in)
 
     std::uint16_t format = header.format_tag;
     if (format == format_extensible) {
-        format = read_sub_format(in);
+        format = read_sub_format(in, fmt_body);
         if (in.error) {
             result.check = WaveCheck::read_error;
             return result;

@@ -10,7 +10,11 @@
 enum class SampleCoding { integer, floating };
 
 struct WaveLayout {
-    WaveHeader header;             // bytes 0-43 of the file, as they stand
+    // Bytes 0-11 of the file, then the format chunk's header, its 16 field
+    // bytes and the 8 bytes behind them: with the format chunk at byte 12,
+    // bytes 0-43 as they stand. data_id and data_size are whatever those
+    // last 8 bytes hold; data_offset and data_size below are what counts.
+    WaveHeader header;
     std::uint64_t data_offset = 0; // where the samples start
     std::uint32_t data_size = 0;   // D: the data chunk's size
     SampleCoding coding = SampleCoding::integer;
@@ -33,8 +37,25 @@ struct WaveInspection {
     std::uint16_t format = 0; // the coding that was refused: tag or sub-format
 };
 
-// Reads the header, finds the sample data and checks that it can be
-// converted. The refusals come in the order: data, coding, width, rate.
-WaveInspection inspect_wave_input(InStream& in);
+// Where the format chunk's body starts in the canonical shape.
+constexpr std::uint64_t canonical_fmt_body = 20;
+
+struct WaveDetection {
+    bool wave = false;
+    std::uint64_t fmt_body = 0; // file offset of the format chunk's body
+};
+
+// Whether an input of size bytes, read from its first byte on (where the
+// stream must stand), is WAVE: longer than 44 bytes, "RIFF" and "WAVE" at
+// bytes 0 and 8, and either "fmt " at byte 12 or a "fmt " chunk, met by
+// walking the chunks from byte 12, before any "data" chunk and with its 16
+// field bytes inside the file. Leaves the stream anywhere; in.error tells
+// a failed read from an input that is not WAVE.
+WaveDetection detect_wave_input(InStream& in, std::uint64_t size);
+
+// Reads the header fields from the format chunk body that detection found,
+// finds the sample data and checks that it can be converted. The refusals
+// come in the order: data, coding, width, rate.
+WaveInspection inspect_wave_input(InStream& in, std::uint64_t fmt_body);
 
 #endif

@@ -1,7 +1,9 @@
-"""Interoperation with sox, an independent audio tool: WAVE files that sox
-writes convert to the A-law that the model of the conversion predicts from
-the samples sox itself reads back, and every WAVE file the program writes
-is read by sox with the declared format, length and sample values."""
+"""Interoperation with sox and ffmpeg, independent audio tools: WAVE files
+that sox writes convert to the A-law that the model of the conversion
+predicts from the samples sox itself reads back, every WAVE file the
+program writes is read by sox with the declared format, length and sample
+values, and WAVE files that ffmpeg writes with a chunk before the format
+chunk convert like the canonical file of the same samples."""
 
 import random
 import shutil
@@ -9,13 +11,16 @@ import struct
 import subprocess
 import unittest
 
-from orvane_e2e import BANNER, TempDirTestCase, progress
+from orvane_e2e import BANNER, TempDirTestCase, progress, wave_bytes, wave_info
 from wave_to_alaw_reference import Layout, convert_samples, info_line
 
 SOX = shutil.which("sox")
 SOXI = shutil.which("soxi")
 NEEDS_SOX = unittest.skipUnless(
     SOX and SOXI, "sox and soxi are not on PATH (Debian's package sox; scripts/install-deps installs it)")
+FFMPEG = shutil.which("ffmpeg")
+NEEDS_FFMPEG = unittest.skipUnless(
+    FFMPEG, "ffmpeg is not on PATH (Debian's package ffmpeg; scripts/install-deps installs it)")
 TIMEOUT = 20
 
 
@@ -139,6 +144,45 @@ class WavesThatOrvaneWrites(SoxCase):
                     self.assertEqual(int(self.soxi("-s", "out.wav")), samples_written(len(codes), rate))
                     self.assertEqual(int(self.soxi("-r", "out.wav")), rate)
                     self.assertEqual(self.sox("out.wav", "-t", "raw", "-"), self.read("out.wav")[44:])
+
+
+
+@NEEDS_FFMPEG
+class WavesThatFfmpegWrites(TempDirTestCase):
+    """ffmpeg's -rf64 auto, its switch for recordings that may pass 4 GiB,
+    keeps a JUNK chunk free for a 64-bit size before "fmt ", and puts a LIST
+    chunk before the data."""
+
+    # (label, ffmpeg codec, raw format, bits, rate, one expression per channel)
+    CASES = [
+        ("16-bit mono 8000 Hz", "pcm_s16le", "s16le", 16, 8000, ["sin(440*2*PI*t)"]),
+        ("24-bit stereo 22050 Hz, extensible format chunk", "pcm_s24le", "s24le", 24, 22050,
+         ["0.9*sin(300*2*PI*t)", "0.5*sin(97*2*PI*t)"]),
+    ]
+
+    def ffmpeg(self, *args):
+        completed = subprocess.run([FFMPEG, "-nostdin", "-hide_banner", "-loglevel", "error", "-y", *args],
+                                   cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+        self.assertEqual(completed.returncode, 0, completed.stderr)
+        return completed.stdout
+
+    def test_converted_like_the_canonical_file(self):
+        for label, codec, raw, bits, rate, channels in self.CASES:
+            with self.subTest(label):
+                source = "aevalsrc=%s:s=%d:d=0.3" % ("|".join(channels), rate)
+                self.ffmpeg("-f", "lavfi", "-i", source, "-c:a", codec, "-rf64", "auto", "rf64.wav")
+                self.assertEqual(self.read("rf64.wav")[12:16], b"JUNK", "ffmpeg's layout has changed")
+                samples = self.ffmpeg("-i", "rf64.wav", "-f", raw, "-")
+                self.write("canonical.wav", wave_bytes(samples, rate=rate, bits=bits, channels=len(channels)))
+
+                info = wave_info(bits, rate, b"Mono" if len(channels) == 1 else b"Stereo")
+                for name in ("canonical.wav", "rf64.wav"):
+                    result = self.run_program(name, timeout=TIMEOUT)
+                    self.assertEqual(result.status, 0, result)
+                    self.assertEqual(result.stderr, b"")
+                    self.assertTrue(result.stdout.startswith(BANNER + info + b"  0% converted.\r"), result)
+                self.assertGreater(len(self.read("canonical.711")), 2000)
+                self.assertEqual(self.read("rf64.711"), self.read("canonical.711"))
 
 
 if __name__ == "__main__":

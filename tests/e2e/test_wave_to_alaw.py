@@ -9,7 +9,8 @@ import random
 import struct
 import unittest
 
-from orvane_e2e import BANNER, TempDirTestCase, progress, wave_bytes
+from orvane_e2e import (BANNER, TempDirTestCase, alaw_info, alaw_progress, alaw_to_wave_expected, progress,
+                        wave_bytes)
 from wave_to_alaw_reference import ENCODE, encode, expected_run
 
 TIMEOUT = 20  # seconds; every run here takes a few milliseconds
@@ -349,6 +350,58 @@ class OtherWriters(WaveToAlawCase):
             with self.subTest(label):
                 expected = self.assert_like_reference(image)
                 self.assertGreater(len(set(expected.output)), 10, "a fixture too dull to show anything")
+
+
+class FormatChunkNotFirst(WaveToAlawCase):
+    """A chunk before "fmt " (JUNK kept free for a 64-bit size, bext, LIST):
+    WAVE when the walk from byte 12 meets "fmt " before any "data" and its
+    16 field bytes lie in the file, A-law otherwise."""
+
+    input_name = "rec.x"
+    output_name = "rec.711"
+
+    def test_wave_or_alaw(self):
+        samples = noise(330 * 4, 10)
+        fmt = chunk(b"fmt ", fmt_body(channels=2, rate=22050))
+        data = chunk(b"data", samples)
+        junk = chunk(b"JUNK", bytes(28))
+        list_chunk = chunk(b"LIST", b"INFOISFT" + u32(6) + b"orv 1\0")
+        past_end = riff(b"JUNK" + u32(28 + 8 + 16 + 8 + len(samples) + 1) + bytes(28), fmt, data)
+        # (label, file image, "wave", "alaw" or the refusal's message)
+        cases = [
+            ("bext first", riff(chunk(b"bext", b"orvane test" * 9), fmt, data), "wave"),
+            ("JUNK then LIST first, a LIST before the data too", riff(junk, list_chunk, fmt, list_chunk, data),
+             "wave"),
+            ("odd-sized first chunk with its fill byte", riff(chunk(b"junk", b"abc"), fmt, data), "wave"),
+            ("unsupported rate behind JUNK",
+             riff(junk, chunk(b"fmt ", fmt_body(channels=2, rate=16000)), data), bad_rate(16000)),
+            ("data before the format chunk", riff(junk, data, fmt), "alaw"),
+            ("first chunk whose size runs past the end", past_end, "alaw"),
+            ("format chunk cut inside its 16 field bytes", riff(junk, b"fmt " + u32(16) + fmt_body()[:15]), "alaw"),
+        ]
+        canonical_output = expected_run(riff(fmt, data), self.input_name).output
+        for label, image, outcome in cases:
+            with self.subTest(label):
+                for name in os.listdir(self.dir):  # each row from an empty folder
+                    os.remove(self.path(name))
+                if outcome == "wave":
+                    # The model reads the header from the format chunk; the
+                    # samples must give what the canonical file of them gives.
+                    expected = self.assert_like_reference(image)
+                    self.assertEqual(expected.info, b"Input format:  WAVe 16-Bit 22050 Hz Stereo\n"
+                                                    b"Output format: aLaw 8000 Hz Mono\n\n")
+                    self.assertEqual(expected.output, canonical_output, "the model disagrees")
+                elif outcome == "alaw":
+                    result, _ = self.convert(image)
+                    self.assert_result(result, 0, BANNER + alaw_info(16, 8000) + alaw_progress(len(image)))
+                    self.assertEqual(self.read("rec.WAV"), alaw_to_wave_expected(image))
+                    self.assertEqual(self.listing(), ["rec.WAV", "rec.x"])
+                else:
+                    self.write(self.output_name, EARLIER_OUTPUT)
+                    result, output = self.convert(image)
+                    self.assert_result(result, 1, BANNER, outcome)
+                    self.assertEqual(self.listing(), [self.output_name, "rec.x"])
+                    self.assertEqual(output, EARLIER_OUTPUT)
 
 
 class LongInputs(WaveToAlawCase):

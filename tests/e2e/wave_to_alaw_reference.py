@@ -215,11 +215,32 @@ def _u32(image, offset):
     return int.from_bytes(image[offset:offset + 4].ljust(4, b"\0"), "little")
 
 
-def find_data(image):
-    """(offset of the first sample, declared data size), or None."""
-    if image[36:40] == b"data":
-        return 44, _u32(image, 40)
+def find_format(image):
+    """The offset of the format chunk's body when the image is WAVE, or None:
+    "fmt " at byte 12, or else a "fmt " chunk met by walking the chunks from
+    byte 12 before any "data" chunk, with its 16 field bytes in the file."""
+    if len(image) <= 44 or image[0:4] != b"RIFF" or image[8:12] != b"WAVE":
+        return None
+    if image[12:16] == b"fmt ":
+        return 20
     position = 12
+    while position + 8 <= len(image):
+        tag = image[position:position + 4]
+        body = position + 8
+        if tag == b"data":
+            return None
+        if tag == b"fmt ":
+            return body if body + 16 <= len(image) else None
+        size = _u32(image, position + 4)
+        position = body + size + (size & 1)
+    return None
+
+
+def find_data(image, fmt_body):
+    """(offset of the first sample, declared data size), or None."""
+    if fmt_body == 20 and image[36:40] == b"data":
+        return 44, _u32(image, 40)
+    position = fmt_body - 8
     while position + 8 <= len(image):
         tag = image[position:position + 4]
         size = _u32(image, position + 4)
@@ -251,16 +272,17 @@ def info_line(bits, rate, channels):
 def expected_run(image, input_name):
     """What converting the WAVE file `image` (named `input_name` on the
     command line) should give."""
-    assert len(image) > 44 and image[0:4] == b"RIFF" and image[8:12] == b"WAVE" and image[12:16] == b"fmt "
-    format_tag = _u16(image, 20)
-    channels = _u16(image, 22)
-    rate = _u32(image, 24)
-    bits = _u16(image, 34)
+    fmt = find_format(image)
+    assert fmt is not None, "not a WAVE file"
+    format_tag = _u16(image, fmt)
+    channels = _u16(image, fmt + 2)
+    rate = _u32(image, fmt + 4)
+    bits = _u16(image, fmt + 14)
 
-    found = find_data(image)
+    found = find_data(image, fmt)
     if found is None:
         return Expected(1, stderr=b"Cannot find wave data in %s\n" % input_name.encode())
-    coding = _u16(image, 44) if format_tag == 0xFFFE else format_tag
+    coding = _u16(image, fmt + 24) if format_tag == 0xFFFE else format_tag
     if coding not in (1, 3):
         return Expected(1, stderr=b"Cannot convert wave format %d.\n\n" % coding)
     floating = coding == 3

@@ -26,7 +26,8 @@ Conversion convert(const Bytes& file)
         ADD_FAILURE() << "cannot open the input";
         return result;
     }
-    const WaveInspection inspection = inspect_wave_input(in);
+    // Every file here has its format chunk at byte 12.
+    const WaveInspection inspection = inspect_wave_input(in, canonical_fmt_body);
     if (inspection.check != WaveCheck::ok) {
         ADD_FAILURE() << "input refused";
         in_close(in);

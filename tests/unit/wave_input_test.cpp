@@ -9,6 +9,25 @@
 
 namespace {
 
+WaveDetection detect(const Bytes& file)
+{
+    TempDir dir;
+    const std::string name = dir.file("in.wav");
+    write_file(name, file);
+    InStream in;
+    if (!in_open(in, name.c_str())) {
+        ADD_FAILURE() << "cannot open " << name;
+        return WaveDetection{};
+    }
+    const WaveDetection result = detect_wave_input(in, file.size());
+    EXPECT_FALSE(in.error);
+    in_close(in);
+    return result;
+}
+
+// Detection first, as a run does; every file given here longer than 44
+// bytes must be WAVE. A shorter one never reaches inspection in a run, but
+// is still read soundly from a format chunk at byte 12.
 WaveInspection inspect(const Bytes& file)
 {
     TempDir dir;
@@ -19,7 +38,17 @@ WaveInspection inspect(const Bytes& file)
         ADD_FAILURE() << "cannot open " << name;
         return WaveInspection{};
     }
-    const WaveInspection result = inspect_wave_input(in);
+    std::uint64_t fmt_body = canonical_fmt_body;
+    if (file.size() > wave_header_bytes) {
+        const WaveDetection detection = detect_wave_input(in, file.size());
+        if (!detection.wave) {
+            ADD_FAILURE() << "not taken as WAVE";
+            in_close(in);
+            return WaveInspection{};
+        }
+        fmt_body = detection.fmt_body;
+    }
+    const WaveInspection result = inspect_wave_input(in, fmt_body);
     in_close(in);
     return result;
 }
@@ -71,6 +100,74 @@ const char* check_name(WaveCheck check)
 
 } // namespace
 
+// Whether an input is WAVE, and where its format chunk's body starts, with
+// the format chunk first and behind other chunks.
+TEST(DetectWaveInput, FormatChunkFirstOrBehindOthers)
+{
+    const Bytes fmt = fmt_body(1, 1, 8000, 16);
+    const Bytes junk(28, 0);
+
+    Bytes fmt_fields_at_the_end = chunks_file({{"JUNK", junk}});
+    append_tag(fmt_fields_at_the_end, "fmt ");
+    append_u32(fmt_fields_at_the_end, 40);
+    fmt_fields_at_the_end.insert(fmt_fields_at_the_end.end(), fmt.begin(), fmt.end());
+    Bytes fmt_cut = fmt_fields_at_the_end;
+    fmt_cut.pop_back();
+
+    Bytes unpadded = chunks_file({{"bext", Bytes(3, 'b')}, {"fmt ", fmt}, {"data", four_samples}});
+    unpadded.erase(unpadded.begin() + 12 + 8 + 3); // the fill byte
+
+    Bytes lower_case_riff = chunks_file({{"JUNK", junk}, {"fmt ", fmt}, {"data", four_samples}});
+    lower_case_riff[0] = 'r';
+
+    Bytes many_empty;
+    for (int i = 0; i < 1000; ++i) {
+        append_chunk(many_empty, "pad ", {});
+    }
+    append_chunk(many_empty, "fmt ", fmt);
+    many_empty = riff_file(many_empty);
+
+    auto huge_first = [&](std::uint32_t size) {
+        Bytes chunks;
+        append_tag(chunks, "JUNK");
+        append_u32(chunks, size);
+        append_chunk(chunks, "fmt ", fmt);
+        append_chunk(chunks, "data", four_samples);
+        return riff_file(chunks);
+    };
+
+    const struct {
+        const char* name;
+        Bytes file;
+        std::uint64_t fmt_body; // 0: not WAVE
+    } rows[] = {
+        {"format chunk at byte 12", canonical_wave(8000, 16, 1, 8, four_samples), 20},
+        {"the same, 44 bytes long", canonical_wave(8000, 16, 1, 0, {}), 0},
+        {"JUNK first", chunks_file({{"JUNK", junk}, {"fmt ", fmt}, {"data", four_samples}}), 12 + 36 + 8},
+        {"odd-sized chunk first, with its fill byte",
+         chunks_file({{"bext", Bytes(3, 'b')}, {"fmt ", fmt}, {"data", four_samples}}), 12 + 12 + 8},
+        {"odd-sized chunk first, without its fill byte", unpadded, 0},
+        {"1000 empty chunks first", many_empty, 12 + 8000 + 8},
+        {"field bytes end with the file", fmt_fields_at_the_end, 12 + 36 + 8},
+        {"field bytes cut by the end of the file", fmt_cut, 0},
+        {"data before the format chunk", chunks_file({{"JUNK", junk}, {"data", four_samples}, {"fmt ", fmt}}),
+         0},
+        {"no format chunk", chunks_file({{"JUNK", junk}, {"LIST", four_samples}}), 0},
+        {"format tag in upper case", chunks_file({{"JUNK", junk}, {"FMT ", fmt}, {"data", four_samples}}), 0},
+        {"lower-case riff", lower_case_riff, 0},
+        {"first chunk of 0xFFFFFFFF bytes", huge_first(0xFFFFFFFF), 0},
+        {"first chunk of 0xFFFFFFF8 bytes", huge_first(0xFFFFFFF8), 0},
+        {"first chunk one byte past the end", huge_first(8 + 24 + 12 + 1), 0},
+    };
+    for (const auto& row : rows) {
+        const WaveDetection result = detect(row.file);
+        EXPECT_EQ(result.wave, row.fmt_body != 0) << row.name;
+        if (row.fmt_body != 0) {
+            EXPECT_EQ(result.fmt_body, row.fmt_body) << row.name;
+        }
+    }
+}
+
 // Where the samples start and how many bytes the data chunk declares, for
 // the shapes other writers produce.
 TEST(InspectWaveInput, FindsTheData)
@@ -115,6 +212,13 @@ TEST(InspectWaveInput, FindsTheData)
          1},
         {"data chunk larger than the file", listed_absurd_data, 12 + 24 + 12 + 8, 0xFFFFFFFF,
          SampleCoding::integer, 2, 1},
+        {"bext before the format chunk",
+         chunks_file({{"bext", Bytes(10, 'b')}, {"fmt ", fmt_body(1, 2, 22050, 16)}, {"data", four_samples}}),
+         12 + 18 + 24 + 8, 8, SampleCoding::integer, 2, 2},
+        {"JUNK before an extensible format chunk: sub-format from its body",
+         chunks_file(
+             {{"JUNK", Bytes(28, 0)}, {"fmt ", extensible_fmt(1, 8000, 32, 3)}, {"data", four_samples}}),
+         12 + 36 + 48 + 8, 8, SampleCoding::floating, 4, 1},
         {"no channels", canonical_wave(8000, 16, 0, 8, four_samples), 44, 8, SampleCoding::integer, 2, 1},
         {"many channels", canonical_wave(8000, 16, 65535, 8, four_samples), 44, 8, SampleCoding::integer, 2,
          65535},
@@ -214,6 +318,9 @@ TEST(InspectWaveInput, Coding)
          chunks_file({{"fmt ", extensible_fmt(1, 8000, 16, 0xFFFE)}, {"data", four_samples}}),
          WaveCheck::unknown_coding, 0xFFFE},
         {"extensible, file ends at byte 44", extensible_at_end, WaveCheck::unknown_coding, 0},
+        {"extensible behind JUNK, file ends at body offset 24",
+         chunks_file({{"JUNK", Bytes(28, 1)}, {"fmt ", fmt_body(0xFFFE, 1, 8000, 16)}, {"data", {}}}),
+         WaveCheck::unknown_coding, 0},
     };
     for (const auto& row : rows) {
         const WaveInspection result = inspect(row.file);
