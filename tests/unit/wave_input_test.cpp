@@ -9,14 +9,23 @@
 
 namespace {
 
+// Writes the file into the folder and opens it for reading.
+bool open_written(const TempDir& dir, const Bytes& file, InStream& in)
+{
+    const std::string name = dir.file("in.wav");
+    write_file(name, file);
+    if (!in_open(in, name.c_str())) {
+        ADD_FAILURE() << "cannot open " << name;
+        return false;
+    }
+    return true;
+}
+
 WaveDetection detect(const Bytes& file)
 {
     TempDir dir;
-    const std::string name = dir.file("in.wav");
-    write_file(name, file);
     InStream in;
-    if (!in_open(in, name.c_str())) {
-        ADD_FAILURE() << "cannot open " << name;
+    if (!open_written(dir, file, in)) {
         return WaveDetection{};
     }
     const WaveDetection result = detect_wave_input(in, file.size());
@@ -31,11 +40,8 @@ WaveDetection detect(const Bytes& file)
 WaveInspection inspect(const Bytes& file)
 {
     TempDir dir;
-    const std::string name = dir.file("in.wav");
-    write_file(name, file);
     InStream in;
-    if (!in_open(in, name.c_str())) {
-        ADD_FAILURE() << "cannot open " << name;
+    if (!open_written(dir, file, in)) {
         return WaveInspection{};
     }
     std::uint64_t fmt_body = canonical_fmt_body;
