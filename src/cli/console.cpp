@@ -27,7 +27,7 @@ const char usage_text[] = "Convert ISDN aLaw to WAV and vice versa. The format o
                           "\n";
 
 // The text that printf would make of the format and its values.
-std::string format_text(const char* format, va_list args)
+std::string vformat_text(const char* format, va_list args)
 {
     va_list count_args;
     va_copy(count_args, args);
@@ -46,7 +46,7 @@ std::string format_text(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string text = format_text(format, args);
+    std::string text = vformat_text(format, args);
     va_end(args);
     return text;
 }
@@ -78,7 +78,7 @@ int fatal_error(Console& console, const char* format, ...)
     if (!console.silent) {
         va_list args;
         va_start(args, format);
-        const std::string text = format_text(format, args);
+        const std::string text = vformat_text(format, args);
         va_end(args);
         write_console_text(console.err, text);
     }
