@@ -31,10 +31,14 @@ cmake --build "$build" -j 2
 # services itself, they inherit its output pipes and keep them open, and the
 # test waits for the end of its output forever. No debug chatter, since the
 # tests look at standard error, and no offer to install Mono or Gecko.
+# Wine reads the Unix side's names and arguments in the locale's character
+# set: a UTF-8 one, so that the names beyond ASCII in the tests reach the
+# program as they are, whatever locale the machine has.
 WINEPREFIX="$(pwd)/$build/wine-prefix"
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+LC_ALL=C.UTF-8
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES LC_ALL
 mkdir -p "$WINEPREFIX"
 trap '"$wineserver64" -k >/dev/null 2>&1 || true' EXIT
 # Fails when a server for this prefix is up already, which serves as well.

@@ -1,6 +1,9 @@
 #include "console.h"
 
+#include "console_stream.h"
+
 #include <cstdarg>
+#include <string>
 
 namespace {
 
@@ -40,6 +43,31 @@ void put_percentage(std::FILE* out, std::int32_t percentage)
     std::fwrite(text, 1, sizeof text, out);
 }
 
+// The text that printf would make of the format and its values.
+std::string vformat_text(const char* format, va_list args)
+{
+    va_list count_args;
+    va_copy(count_args, args);
+    const int length = std::vsnprintf(nullptr, 0, format, count_args);
+    va_end(count_args);
+    if (length <= 0) {
+        return std::string();
+    }
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(&text[0], text.size(), format, args);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+std::string format_text(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat_text(format, args);
+    va_end(args);
+    return text;
+}
+
 void show_progress(void* context, std::int32_t percentage)
 {
     progress_update(*static_cast<Console*>(context), percentage);
@@ -55,9 +83,11 @@ void print_banner(Console& console)
                console.out);
 }
 
+// The two texts that can hold a name: the usage (the program's own) and the
+// failure messages.
 void print_usage(Console& console, const char* program_name)
 {
-    std::fprintf(console.out, usage_text, program_name);
+    write_console_text(console.out, format_text(usage_text, program_name));
 }
 
 int fatal_error(Console& console, const char* format, ...)
@@ -67,8 +97,9 @@ int fatal_error(Console& console, const char* format, ...)
     if (!console.silent) {
         va_list args;
         va_start(args, format);
-        std::vfprintf(console.err, format, args);
+        const std::string text = vformat_text(format, args);
         va_end(args);
+        write_console_text(console.err, text);
     }
     return 1;
 }

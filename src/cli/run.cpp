@@ -6,6 +6,7 @@
 #include "convert/byte_stream.h"
 #include "convert/wav_to_alaw.h"
 #include "convert/wave_input.h"
+#include "file_names.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -40,14 +41,14 @@ struct Run {
 std::uint64_t measure_size(const std::string& name)
 {
     std::error_code error;
-    const std::uintmax_t size = fs::file_size(name, error);
+    const std::uintmax_t size = fs::file_size(file_path(name), error);
     return error ? 0 : static_cast<std::uint64_t>(size);
 }
 
 bool is_directory(const std::string& name)
 {
     std::error_code error;
-    return fs::is_directory(name, error);
+    return fs::is_directory(file_path(name), error);
 }
 
 // The same file by identity, not by spelling: "./x", a hard link, a
@@ -56,7 +57,7 @@ bool is_directory(const std::string& name)
 bool same_file(const std::string& a, const std::string& b)
 {
     std::error_code error;
-    const bool same = fs::equivalent(a, b, error);
+    const bool same = fs::equivalent(file_path(a), file_path(b), error);
     return !error && same;
 }
 

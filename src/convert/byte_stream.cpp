@@ -1,11 +1,29 @@
 #include "byte_stream.h"
 
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+// On a 32-bit POSIX host the C library opens a file of 2 GiB or more, and
+// writes past 2 GiB, only when its file offset type is 64 bits wide (the
+// build asks for that with _FILE_OFFSET_BITS=64). A build that would lose
+// large files fails here rather than with "Error opening" at run time.
+// Windows is left out: its C runtime opens and writes large files whatever
+// width its off_t has, and the streams never seek but to the first byte.
+#if defined(__has_include) && !defined(_WIN32)
+#if __has_include(<unistd.h>)
+#include <sys/types.h>
+#include <unistd.h>
+#if defined(_POSIX_VERSION)
+static_assert(sizeof(off_t) * CHAR_BIT >= 64,
+              "file offsets are narrower than 64 bits: build with _FILE_OFFSET_BITS=64");
+#endif
+#endif
+#endif
 
 struct OutWriter {
     std::FILE* file = nullptr;

@@ -262,7 +262,9 @@ class InputTooLarge(FaultTestCase):
         # rather than filling the disk; what matters is that it got there.
         if not os.path.exists("/dev/full"):
             self.skipTest("no /dev/full here")
-        for bits, rate in [(16, 8000), (8, 44100)]:
+        # The 8-bit 8000 Hz case is an input of almost 4 GiB, which a 32-bit
+        # host opens only with 64-bit file offsets.
+        for bits, rate in [(16, 8000), (8, 44100), (8, 8000)]:
             with self.subTest(bits=bits, rate=rate):
                 self.sparse("big.711", first_refused_size(bits, rate) - 1)
                 self.assert_fault(["big.711", "-q%d" % bits, "-f%d" % rate, "-o/dev/full"],
