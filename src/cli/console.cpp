@@ -92,8 +92,13 @@ void print_usage(Console& console, const char* program_name)
 
 int fatal_error(Console& console, const char* format, ...)
 {
-    // The display shown so far comes before the message, as on the screen.
-    std::fflush(console.out);
+    // A display step still held back comes before the message, as on the
+    // screen. Nothing else is flushed here, so that the banner of a run that
+    // fails before it converts stays where it always was.
+    if (console.display_pending) {
+        std::fflush(console.out);
+        console.display_pending = false;
+    }
     if (!console.silent) {
         va_list args;
         va_start(args, format);
@@ -132,6 +137,7 @@ void progress_start(Console& console)
     std::fprintf(console.out, "%3d%% converted.\r", static_cast<int>(console.last_percentage));
     std::fflush(console.out);
     console.last_flush = std::chrono::steady_clock::now();
+    console.display_pending = false;
 }
 
 void progress_update(Console& console, std::int32_t percentage)
@@ -145,6 +151,9 @@ void progress_update(Console& console, std::int32_t percentage)
     if (now - console.last_flush >= progress_interval) {
         std::fflush(console.out);
         console.last_flush = now;
+        console.display_pending = false;
+    } else {
+        console.display_pending = true;
     }
 }
 

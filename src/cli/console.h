@@ -14,8 +14,10 @@ struct Console {
     std::FILE* err = stderr;
     bool silent = false;              // leaves out failure messages and information lines
     std::int32_t last_percentage = 0; // what the progress display shows
-    // When the display last went out to the screen.
+    // When the display last went out to the screen, and whether a step of
+    // it has been written since.
     std::chrono::steady_clock::time_point last_flush;
+    bool display_pending = false;
 };
 
 void print_banner(Console& console);

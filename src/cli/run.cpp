@@ -130,8 +130,8 @@ int run(int argc, const char* const* argv, Console& console)
     build_alaw_tables();
     const std::uint64_t input_size = measure_size(options.input_name);
 
-    // Only an input longer than a bare header can be WAVE; one that changed
-    // shrank under us, so that a read comes up short, is taken as A-law.
+    // Only an input longer than a bare header can be WAVE; one that shrank
+    // under us, so that a read comes up short, is taken as A-law.
     WaveDetection detection;
     if (input_size > wave_header_bytes) {
         detection = detect_wave_input(r.in, input_size);

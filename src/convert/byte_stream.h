@@ -23,7 +23,7 @@
 constexpr std::size_t in_buffer_size = 64 * 1024;
 constexpr std::size_t out_first_buffer_size = 64 * 1024;
 constexpr std::size_t out_buffer_size = 512 * 1024;
-constexpr std::uint64_t out_grow_after = 1024 * 1024;
+constexpr std::size_t out_grow_after = 1024 * 1024;
 
 struct InStream {
     std::FILE* file = nullptr;

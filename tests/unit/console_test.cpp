@@ -62,13 +62,19 @@ TEST(ProgressDisplay, StepsReachTheScreenWhileTheRunGoesOn)
 }
 
 // A failure message comes after whatever the display showed before it, as
-// it would on a screen where both streams meet.
+// it would on a screen where both streams meet; a failure before any display
+// leaves the rest of standard output (the banner) where it was.
 TEST(ProgressDisplay, FailureMessageComesAfterTheDisplay)
 {
     FileConsole f;
     Console& console = f.console;
+    print_banner(console);
+    EXPECT_EQ(fatal_error(console, "Missing input filename\n\n"), 1);
+    EXPECT_EQ(f.written_out(), "");
+
     progress_start(console);
     progress_update(console, 57);
     EXPECT_EQ(fatal_error(console, "Error writing %s\n", "out.wav"), 1);
-    EXPECT_EQ(f.written_out(), "  0% converted.\r 57\r");
+    const std::string shown = f.written_out();
+    EXPECT_EQ(shown.substr(shown.size() - 20), "  0% converted.\r 57\r");
 }
