@@ -1,16 +1,9 @@
 #include "console_stream.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <io.h>
-#include <windows.h>
+#include "windows_text.h"
 
-#include <climits>
+#include <io.h>
 
 namespace {
 
@@ -34,16 +27,7 @@ HANDLE console_handle(std::FILE* stream)
 // mode writes it; empty when it cannot be converted.
 std::wstring console_line_text(const std::string& text)
 {
-    if (text.empty() || text.size() > INT_MAX) {
-        return std::wstring();
-    }
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-    if (length <= 0) {
-        return std::wstring();
-    }
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), size, &wide[0], length);
+    const std::wstring wide = widen_text(text, CP_ACP);
     std::wstring lines;
     for (const wchar_t c : wide) {
         if (c == L'\n') {
