@@ -227,6 +227,11 @@ bool in_rewind(InStream& in)
     return true;
 }
 
+bool in_seek(InStream& in, std::uint64_t offset)
+{
+    return in_rewind(in) && in_skip(in, offset) == offset;
+}
+
 bool out_open(OutStream& out, const char* name)
 {
     out = OutStream{};

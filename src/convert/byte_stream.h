@@ -89,6 +89,11 @@ std::uint64_t in_skip(InStream& in, std::uint64_t count);
 // bytes costs no second read of them. False when the file cannot seek.
 bool in_rewind(InStream& in);
 
+// To the given byte from the first: back to the start, then reading on, so
+// that it serves inputs that seek only to their start. False when the file
+// cannot seek or ends before.
+bool in_seek(InStream& in, std::uint64_t offset);
+
 bool out_open(OutStream& out, const char* name);
 
 // Hands the buffer to the file, or to the writer's thread, which takes it

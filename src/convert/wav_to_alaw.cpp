@@ -5,11 +5,6 @@
 
 namespace {
 
-bool seek_to_data(InStream& in, std::uint64_t offset)
-{
-    return in_rewind(in) && in_skip(in, offset) == offset;
-}
-
 // Whole blocks (a frame at 8000 Hz, a window of 11 frames above) that sit in
 // the input buffer are converted in one pass, as long as every one of them
 // leaves consumed_bytes below limit: then every value they yield is written
@@ -73,7 +68,7 @@ std::size_t encode_blocks(SampleSource& source, const unsigned char* frames, std
 ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout& layout,
                                   const ProgressHook& progress)
 {
-    if (!seek_to_data(in, layout.data_offset) && in.error) {
+    if (!in_seek(in, layout.data_offset) && in.error) {
         out_close(out);
         return ConvertStatus::read_error;
     }

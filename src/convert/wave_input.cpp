@@ -19,11 +19,6 @@ constexpr std::uint64_t chunk_header_bytes = 8;
 constexpr std::uint64_t fmt_field_bytes = 16;
 constexpr std::uint64_t sub_format_offset = 24; // in the format chunk's body
 
-bool seek_to(InStream& in, std::uint64_t offset)
-{
-    return in_rewind(in) && in_skip(in, offset) == offset;
-}
-
 // Some writers put a chunk before "fmt ": a JUNK chunk kept free for a
 // 64-bit size, a bext or a LIST. Each chunk's reach is checked against the
 // measured size before its body is skipped, so one that claims more than
@@ -32,7 +27,7 @@ bool seek_to(InStream& in, std::uint64_t offset)
 WaveDetection walk_to_format_chunk(InStream& in, std::uint64_t size)
 {
     WaveDetection result;
-    if (!seek_to(in, riff_header_bytes)) {
+    if (!in_seek(in, riff_header_bytes)) {
         return result;
     }
     std::uint64_t position = riff_header_bytes;
@@ -88,7 +83,7 @@ bool find_data_chunk(InStream& in, std::uint64_t fmt_body, WaveLayout& layout)
         return true;
     }
     std::uint64_t position = fmt_body - chunk_header_bytes;
-    if (!seek_to(in, position)) {
+    if (!in_seek(in, position)) {
         return false;
     }
     for (;;) {
@@ -117,7 +112,7 @@ bool find_data_chunk(InStream& in, std::uint64_t fmt_body, WaveLayout& layout)
 std::uint16_t read_sub_format(InStream& in, std::uint64_t fmt_body)
 {
     unsigned char bytes[2] = {0, 0};
-    if (seek_to(in, fmt_body + sub_format_offset)) {
+    if (in_seek(in, fmt_body + sub_format_offset)) {
         in_read(in, bytes, 2);
     }
     return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
