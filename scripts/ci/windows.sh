@@ -1,8 +1,18 @@
 #!/bin/sh
 # The Windows console program: cross-built with mingw-w64 (statically linked),
 # then the unit tests and the end-to-end suite run under Wine.
+#
+# --repeat N runs the tests N times, each from a cold Wine (its server
+# stopped and the prefix started anew), and fails unless every round passed:
+# the way to show that the pass does not fail now and then.
 set -eu
 cd "$(dirname "$0")/../.."
+
+repeat=1
+if [ "${1:-}" = "--repeat" ]; then
+  repeat=${2:?"windows.sh: --repeat needs a count"}
+  shift 2
+fi
 
 build=build/win
 
@@ -41,9 +51,34 @@ LC_ALL=C.UTF-8
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES LC_ALL
 mkdir -p "$WINEPREFIX"
 trap '"$wineserver64" -k >/dev/null 2>&1 || true' EXIT
-# Fails when a server for this prefix is up already, which serves as well.
-"$wineserver64" -p </dev/null >/dev/null 2>&1 || true
-"$wine64" wineboot -i </dev/null >/dev/null 2>&1
+
+cold_start() {
+  "$wineserver64" -k >/dev/null 2>&1 || true
+  "$wineserver64" -w >/dev/null 2>&1 || true
+  # Fails when a server for this prefix is up already, which serves as well.
+  "$wineserver64" -p </dev/null >/dev/null 2>&1 || true
+  "$wine64" wineboot -i </dev/null >/dev/null 2>&1
+}
 
 # A test that hangs fails after ten minutes rather than at CI's limit.
-ctest --test-dir "$build" --output-on-failure -j 2 -LE valgrind --timeout 600
+run_tests() {
+  ctest --test-dir "$build" --output-on-failure -j 2 -LE valgrind --timeout 600
+}
+
+if [ "$repeat" -eq 1 ]; then
+  cold_start
+  run_tests
+  exit
+fi
+passed=0
+round=1
+while [ "$round" -le "$repeat" ]; do
+  echo "=== windows: cold round $round of $repeat ==="
+  cold_start
+  if run_tests; then
+    passed=$((passed + 1))
+  fi
+  round=$((round + 1))
+done
+echo "=== windows: $passed of $repeat cold rounds passed ==="
+[ "$passed" -eq "$repeat" ]

@@ -53,13 +53,17 @@ def on_windows_program():
 
 
 class Result:
-    def __init__(self, stdout, stderr, status):
+    def __init__(self, args, stdout, stderr, status):
+        self.args = args
         self.stdout = stdout
         self.stderr = stderr
         self.status = status
 
     def __repr__(self):
-        return "Result(status=%r, stdout=%r, stderr=%r)" % (self.status, self.stdout[-300:], self.stderr)
+        """Everything a failed check needs to say what happened: the whole
+        command, its exit status and its whole console output."""
+        return "\n  command: %s\n  status: %r\n  stdout: %r\n  stderr: %r" % (
+            shlex.join(self.args), self.status, self.stdout, self.stderr)
 
 
 def run(args, cwd, stdin=subprocess.DEVNULL, timeout=600, max_file_size=None):
@@ -73,13 +77,14 @@ def run(args, cwd, stdin=subprocess.DEVNULL, timeout=600, max_file_size=None):
 
         def limit():
             resource.setrlimit(resource.RLIMIT_FSIZE, (max_file_size, max_file_size))
+    command = program_command() + list(args)
     completed = subprocess.run(
-        program_command() + list(args), cwd=cwd, stdin=stdin,
+        command, cwd=cwd, stdin=stdin,
         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout, preexec_fn=limit)
     out, err = completed.stdout, completed.stderr
     if fold_crlf():
         out, err = out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")
-    return Result(out, err, completed.returncode)
+    return Result(command, out, err, completed.returncode)
 
 
 def program_name():
@@ -152,8 +157,13 @@ class TempDirTestCase(unittest.TestCase):
 
     def assert_result(self, result, status, stdout, stderr=b""):
         """The whole console output and the exit status, compared at once so
-        that a failure shows all three."""
-        self.assertEqual((result.status, result.stdout, result.stderr), (status, stdout, stderr))
+        that a failure shows all three, and the command."""
+        self.assertEqual((result.status, result.stdout, result.stderr), (status, stdout, stderr), result)
+
+    def assert_status(self, result, status):
+        """The exit status alone; a failure shows the command and its whole
+        console output."""
+        self.assertEqual(result.status, status, result)
 
     def listing(self):
         """Every entry under the folder, as a sorted list of relative paths

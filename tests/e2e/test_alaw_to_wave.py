@@ -35,7 +35,7 @@ class Samples(TempDirTestCase):
             (8, bytes.fromhex("80 80 80 FF 03 7F")),
         ]:
             with self.subTest(bits=bits):
-                self.assertEqual(self.run_program("rec.711", "-q%d" % bits).status, 0)
+                self.assert_status(self.run_program("rec.711", "-q%d" % bits), 0)
                 self.assertEqual(self.read("rec.WAV")[44:], samples)
 
     def test_the_repeat_pattern_starts_at_its_first_phase(self):
@@ -46,7 +46,7 @@ class Samples(TempDirTestCase):
             (44100, b"\x80" * 5 + b"\x7f" * 6 + b"\xff" * 5),
         ]:
             with self.subTest(rate=rate):
-                self.assertEqual(self.run_program("rec.711", "-q8", "-f%d" % rate).status, 0)
+                self.assert_status(self.run_program("rec.711", "-q8", "-f%d" % rate), 0)
                 self.assertEqual(self.read("rec.WAV")[44:], samples)
 
     def test_sample_counts(self):
@@ -61,7 +61,7 @@ class Samples(TempDirTestCase):
                 with self.subTest(rate=rate, codes=codes):
                     data = (ALL_CODES * 4)[:codes]
                     self.write("rec.711", data)
-                    self.assertEqual(self.run_program("rec.711", "-f%d" % rate).status, 0)
+                    self.assert_status(self.run_program("rec.711", "-f%d" % rate), 0)
                     written = self.read("rec.WAV")
                     self.assertEqual(len(written), 44 + 2 * expected)
                     self.assertEqual(struct.unpack_from("<I", written, 40)[0], 2 * expected)
@@ -71,7 +71,7 @@ class Samples(TempDirTestCase):
 class Header(TempDirTestCase):
     def test_final_header_of_8_bit_8000_hz(self):
         self.write("rec.711", b"\x00" * 1000)
-        self.assertEqual(self.run_program("rec.711", "-q8").status, 0)
+        self.assert_status(self.run_program("rec.711", "-q8"), 0)
         written = self.read("rec.WAV")
         self.assertEqual(written[:44], bytes.fromhex(
             "52494646 0C040000 57415645 666D7420 10000000 0100 0100 401F0000 401F0000 0100 0800"
@@ -80,7 +80,7 @@ class Header(TempDirTestCase):
 
     def test_final_header_of_16_bit_44100_hz(self):
         self.write("rec.711", b"\x00" * 1000)
-        self.assertEqual(self.run_program("rec.711", "-f44").status, 0)
+        self.assert_status(self.run_program("rec.711", "-f44"), 0)
         written = self.read("rec.WAV")
         self.assertEqual(written[:44], bytes.fromhex(
             "52494646 1C2B0000 57415645 666D7420 10000000 0100 0100 44AC0000 88580100 0200 1000"

@@ -281,7 +281,7 @@ class InputAndOutputNames(TempDirTestCase):
                 if parent:
                     os.makedirs(self.path(parent), exist_ok=True)
                 self.write(name, CODES)
-                self.assertEqual(self.run_program(name).status, 0)
+                self.assert_status(self.run_program(name), 0)
                 self.assertEqual(self.read(output), alaw_to_wave_expected(CODES))
 
 

@@ -83,7 +83,7 @@ class WavesThatSoxWrites(SoxCase):
                 output, percentages = convert_samples(image[offset:], len(samples),
                                                       Layout(rate, bits, channels, floating))
                 result = self.run_program("in.wav", timeout=TIMEOUT)
-                self.assertEqual(result.status, 0, result)
+                self.assert_status(result, 0)
                 self.assertEqual(result.stderr, b"")
                 self.assertEqual(result.stdout, BANNER + info_line(bits, rate, channels) + progress(percentages))
                 self.assertEqual(self.read("in.711"), output)
@@ -113,7 +113,7 @@ class WavesThatOrvaneWrites(SoxCase):
             for rate in (8000, 11025, 22050, 44100):
                 with self.subTest(bits=bits, rate=rate):
                     result = self.run_program("in.711", "-q%d" % bits, "-f%d" % rate, "-oout.wav", timeout=TIMEOUT)
-                    self.assertEqual(result.status, 0, result)
+                    self.assert_status(result, 0)
                     count = samples_written(len(codes), rate)
                     self.assertEqual(self.soxi("-t", "out.wav"), "wav")
                     self.assertEqual(int(self.soxi("-r", "out.wav")), rate)
@@ -140,7 +140,7 @@ class WavesThatOrvaneWrites(SoxCase):
                 with self.subTest(codes=codes, bits=bits, rate=rate):
                     self.write("in.711", codes)
                     result = self.run_program("in.711", "-q%d" % bits, "-f%d" % rate, "-oout.wav", timeout=TIMEOUT)
-                    self.assertEqual(result.status, 0, result)
+                    self.assert_status(result, 0)
                     self.assertEqual(int(self.soxi("-s", "out.wav")), samples_written(len(codes), rate))
                     self.assertEqual(int(self.soxi("-r", "out.wav")), rate)
                     self.assertEqual(self.sox("out.wav", "-t", "raw", "-"), self.read("out.wav")[44:])
@@ -178,7 +178,7 @@ class WavesThatFfmpegWrites(TempDirTestCase):
                 info = wave_info(bits, rate, b"Mono" if len(channels) == 1 else b"Stereo")
                 for name in ("canonical.wav", "rf64.wav"):
                     result = self.run_program(name, timeout=TIMEOUT)
-                    self.assertEqual(result.status, 0, result)
+                    self.assert_status(result, 0)
                     self.assertEqual(result.stderr, b"")
                     self.assertTrue(result.stdout.startswith(BANNER + info + b"  0% converted.\r"), result)
                 self.assertGreater(len(self.read("canonical.711")), 2000)

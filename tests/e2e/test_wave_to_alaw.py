@@ -77,7 +77,7 @@ class WaveToAlawCase(TempDirTestCase):
         the model; returns the model's prediction."""
         expected = expected_run(image, self.input_name)
         result, output = self.convert(image, *options)
-        self.assertEqual(result.status, expected.status, result)
+        self.assert_status(result, expected.status)
         if expected.refused:
             self.assertEqual(result.stderr, expected.stderr)
             self.assertEqual(result.stdout, BANNER)
@@ -96,7 +96,7 @@ class WaveToAlawCase(TempDirTestCase):
             with self.subTest(label):
                 self.assertEqual(expected_run(image, self.input_name).output, want, "the model disagrees")
                 result, output = self.convert(image)
-                self.assertEqual(result.status, 0, result)
+                self.assert_status(result, 0)
                 self.assertEqual(output, want)
 
 
@@ -148,7 +148,7 @@ class PublishedValues(WaveToAlawCase):
                 want = encode(values + [128])
                 self.assertEqual(expected_run(image, self.input_name).output, want, "the model disagrees")
                 result, output = self.convert(image)
-                self.assertEqual(result.status, 0, result)
+                self.assert_status(result, 0)
                 self.assertEqual(output, want)
 
     def test_output_lengths_and_percentages(self):
@@ -249,7 +249,7 @@ class InformationLine(WaveToAlawCase):
                 image = wave_bytes(noise(width * 30, bits), rate=rate, bits=bits, channels=channels,
                                    format_tag=format_tag)
                 result, _ = self.convert(image)
-                self.assertEqual(result.status, 0, result)
+                self.assert_status(result, 0)
                 line = b"Input format:  WAVe " + shown + b"\nOutput format: aLaw 8000 Hz Mono\n\n"
                 self.assertTrue(result.stdout.startswith(BANNER + line + b"  0% converted.\r"), result)
 
@@ -269,7 +269,7 @@ class Progress(WaveToAlawCase):
             handle.write(header)
             handle.truncate(len(header) + data_size)
         result = self.run_program(self.input_name, timeout=TIMEOUT)
-        self.assertEqual(result.status, 0, result)
+        self.assert_status(result, 0)
         self.assertEqual(result.stdout, BANNER + b"Input format:  WAVe 16-Bit 8000 Hz Stereo\n"
                          b"Output format: aLaw 8000 Hz Mono\n\n" + progress(list(range(101))))
         output = self.read(self.output_name)
@@ -282,12 +282,12 @@ class WidthAndRateOptions(WaveToAlawCase):
 
     def test_valid_options_change_nothing(self):
         plain, plain_output = self.convert(self.image)
-        self.assertEqual(plain.status, 0, plain)
+        self.assert_status(plain, 0)
         for options in (["-f44", "-q8"], ["-q16", "-f8"], ["-F22050", "/Q8"], ["-f11", "-q16", "-f44100"]):
             with self.subTest(options=options):
                 os.remove(self.path(self.output_name))
                 result, output = self.convert(self.image, *options)
-                self.assertEqual((result.status, result.stdout, result.stderr), (0, plain.stdout, b""))
+                self.assert_result(result, 0, plain.stdout)
                 self.assertEqual(output, plain_output)
 
     def test_invalid_options_are_refused_all_the_same(self):
@@ -296,7 +296,7 @@ class WidthAndRateOptions(WaveToAlawCase):
                                 ("-q", b"Wrong quantisize value 0\n\n")):
             with self.subTest(option=option):
                 result, output = self.convert(self.image, option)
-                self.assertEqual((result.status, result.stdout, result.stderr), (1, BANNER, message))
+                self.assert_result(result, 1, BANNER, message)
                 self.assertIsNone(output)
 
 
@@ -533,7 +533,7 @@ class MalformedInputs(WaveToAlawCase):
                 self.write(self.output_name, EARLIER_OUTPUT)
                 options = ["-s", "-o" + self.output_name] if index % 2 else []
                 result, output = self.convert(image, *options)
-                self.assertEqual(result.status, 1, (options, result))
+                self.assert_status(result, 1)
                 self.assertEqual(result.stderr, b"" if options else message)
                 self.assertEqual(result.stdout, BANNER)
                 self.assertEqual(output, EARLIER_OUTPUT)
