@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <cstring>
+
 namespace {
 
 bool is_space(char c)
@@ -52,14 +54,37 @@ std::int32_t rate_from_option(std::int32_t value)
     }
 }
 
+namespace {
+
+bool is_option(const char* arg)
+{
+    return arg[0] == '-' || (slash_starts_options && arg[0] == '/');
+}
+
+} // namespace
+
 ArgumentsEnd read_arguments(int argc, const char* const* argv, ConvertOptions& options, Console& console)
 {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (arg[0] != '-' && arg[0] != '/') {
+        if (!is_option(arg)) {
+            // A second name is refused rather than dropped: "in out" would
+            // otherwise convert the second over the first, and a wildcard
+            // would convert only its last file.
+            if (options.has_input_name) {
+                fatal_error(console, "More than one input filename\n\n");
+                return ArgumentsEnd::failed;
+            }
             options.has_input_name = true;
             options.input_name = arg;
             continue;
+        }
+        if (std::strcmp(arg, "--help") == 0) {
+            print_usage(console, argv[0]);
+            return ArgumentsEnd::finished;
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            return ArgumentsEnd::finished; // the banner, shown first, says it
         }
         char letter = arg[1];
         if (letter >= 'a' && letter <= 'z') {
@@ -68,11 +93,18 @@ ArgumentsEnd read_arguments(int argc, const char* const* argv, ConvertOptions& o
         // Only a letter can carry a value; the end of the argument is no
         // option at all.
         const char* rest = letter == '\0' ? arg + 1 : arg + 2;
+        // An option that takes a value and has none in its own argument
+        // takes the next one, as getopt does ("-o out.wav", "-f 22"). As the
+        // last argument it keeps its empty value.
+        const bool takes_value = letter == 'O' || letter == 'Q' || letter == 'F';
+        if (takes_value && *rest == '\0' && i + 1 < argc) {
+            rest = argv[++i];
+        }
         switch (letter) {
         case 'H':
         case '?':
             print_usage(console, argv[0]);
-            return ArgumentsEnd::help;
+            return ArgumentsEnd::finished;
         case 'O':
             options.has_output_name = true;
             options.output_name = rest;
@@ -109,6 +141,11 @@ ArgumentsEnd read_arguments(int argc, const char* const* argv, ConvertOptions& o
 
 std::string replace_extension(const std::string& name, const char* extension)
 {
+    const std::string::size_type folder_end = name.find_last_of(path_separators);
+    const std::string::size_type component = folder_end == std::string::npos ? 0 : folder_end + 1;
     const std::string::size_type dot = name.rfind('.');
-    return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
+    if (dot == std::string::npos || dot < component) {
+        return name + extension;
+    }
+    return name.substr(0, dot) + extension;
 }

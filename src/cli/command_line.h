@@ -16,18 +16,29 @@ std::int32_t parse_decimal(const char* text);
 // A -f value in kHz or Hz as a rate in Hz; 0 when it is not accepted.
 std::int32_t rate_from_option(std::int32_t value);
 
+// Where the hosts' own programs take "/x" as an option, so does this one;
+// on POSIX hosts "/" starts a name (an absolute path) and only "-" an
+// option. The characters that end a folder in a name follow the host too.
+#if defined(_WIN32) || defined(__OS2__)
+constexpr bool slash_starts_options = true;
+constexpr const char* path_separators = "/\\:";
+#else
+constexpr bool slash_starts_options = false;
+constexpr const char* path_separators = "/";
+#endif
+
 enum class ArgumentsEnd {
-    proceed, // every argument read; the run goes on
-    help,    // the usage was shown; exit status 0
-    failed,  // an invalid value was reported; exit status 1
+    proceed,  // every argument read; the run goes on
+    finished, // the usage or the version was shown; exit status 0
+    failed,   // an invalid value or a second input name was reported; exit status 1
 };
 
 // Examines the arguments in order; an option acts as it is reached, so a
 // -s silences only later failures and an invalid value hides what follows.
 ArgumentsEnd read_arguments(int argc, const char* const* argv, ConvertOptions& options, Console& console);
 
-// The name with its last extension replaced by, or extended with, the given
-// one. The last dot anywhere in the name counts, directory parts included.
+// The name with the extension of its last component replaced by, or
+// extended with, the given one: dots in folder names do not count.
 std::string replace_extension(const std::string& name, const char* extension);
 
 #endif

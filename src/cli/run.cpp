@@ -112,7 +112,7 @@ int run(int argc, const char* const* argv, Console& console)
         return 1;
     }
     switch (read_arguments(argc, argv, r.options, console)) {
-    case ArgumentsEnd::help:
+    case ArgumentsEnd::finished:
         return 0;
     case ArgumentsEnd::failed:
         return 1;

@@ -39,14 +39,13 @@ class NoArgumentsAndHelp(TempDirTestCase):
         self.write("a.711", CODES)
         usage = BANNER + USAGE % program_name().encode()
         cases = [
-            ["-h"], ["-H"], ["-help"], ["-?"], ["/h"], ["/?"], ["/H"], ["-Hilfe"],
-            ["a.711", "-h"], ["-h", "a.711"], ["-q8", "-f44", "-h"],
+            ["-h"], ["-H"], ["-help"], ["-?"], ["-Hilfe"], ["--help"],
+            ["a.711", "-h"], ["-h", "a.711"], ["-q8", "-f44", "-h"], ["a.711", "--help"],
             ["-h", "-q12"],               # later arguments are never examined
             ["-h", "-f16", "missing.711"],
             ["missing.711", "-h"],        # the input is not opened
-            ["-o", "-h"],                 # the empty output name is not opened
+            ["-o", "out.wav", "-h"],      # the output is not opened
             ["-s", "-?"],                 # silent mode does not hide the usage
-            ["/home/rec.711"],            # an option with the letter h
         ]
         for args in cases:
             with self.subTest(args=args):
@@ -56,7 +55,8 @@ class NoArgumentsAndHelp(TempDirTestCase):
     def test_an_invalid_value_before_help_stops_the_run(self):
         for args, message in [
             (["-q12", "-h"], b"Wrong quantisize value 12\n\n"),
-            (["-f16", "/?"], b"Wrong sample frequency value 16\n\n"),
+            (["-f16", "-?"], b"Wrong sample frequency value 16\n\n"),
+            (["-f16", "--help"], b"Wrong sample frequency value 16\n\n"),
         ]:
             with self.subTest(args=args):
                 self.assert_result(self.run_program(*args), 1, BANNER, message)
@@ -69,7 +69,6 @@ class SilentMode(TempDirTestCase):
             (["-s", "-q12", "a.711"], b""),
             (["-q12", "-s", "a.711"], b"Wrong quantisize value 12\n\n"),
             (["a.711", "-S", "-f7"], b""),
-            (["/s", "missing.711"], b""),
             (["missing.711", "-s"], b""),   # the input is opened after every argument
             (["-s"], b""),                  # no input name
             (["-silent"], b""),
@@ -92,7 +91,7 @@ class OptionValues(TempDirTestCase):
 
     def test_accepted_rates(self):
         cases = [
-            ("-f8", 8000), ("-F8", 8000), ("/f8", 8000), ("-f+8", 8000), ("-f08", 8000), ("-f8000", 8000),
+            ("-f8", 8000), ("-F8", 8000), ("-f+8", 8000), ("-f08", 8000), ("-f8000", 8000),
             ("-f8k", 8000), ("-f8.9", 8000), ("-f 8", 8000), ("-f\t\n\v\f\r 8000", 8000),
             ("-f11", 11025), ("-f11025", 11025), ("-f22", 22050), ("-f+22050", 22050),
             ("-f44", 44100), ("-f44100", 44100), ("-f0000000000000000000044", 44100),
@@ -106,7 +105,7 @@ class OptionValues(TempDirTestCase):
 
     def test_accepted_widths(self):
         cases = [
-            ("-q8", 8), ("-Q8", 8), ("/q8", 8), ("-q+8", 8), ("-q008", 8), ("-q 8", 8), ("-q8bit", 8),
+            ("-q8", 8), ("-Q8", 8), ("-q+8", 8), ("-q008", 8), ("-q 8", 8), ("-q8bit", 8),
             ("-q16", 16), ("-q16.0", 16), ("-q4294967304", 8), ("-q18446744073709551632", 16),
             ("-q-4294967280", 16),
         ]
@@ -129,7 +128,7 @@ class OptionValues(TempDirTestCase):
         cases = [
             (["-f16"], b"Wrong sample frequency value 16\n\n"),
             (["-f"], b"Wrong sample frequency value 0\n\n"),
-            (["-f", "8"], b"Wrong sample frequency value 0\n\n"),  # the 8 is an input name
+            (["-f", "16"], b"Wrong sample frequency value 16\n\n"),  # the value after a blank
             (["-fk8"], b"Wrong sample frequency value 0\n\n"),
             (["-f--8"], b"Wrong sample frequency value 0\n\n"),
             (["-f-8"], b"Wrong sample frequency value -8\n\n"),
@@ -167,7 +166,7 @@ class IgnoredArguments(TempDirTestCase):
     def test_arguments_without_a_known_letter_are_ignored(self):
         self.write("a.711", CODES)
         expected = alaw_to_wave_expected(CODES)
-        for ignored in ["-x", "-X", "-", "/", "--", "-1", "-!", "/tmp/rec.711", "-Z8", "-.wav"]:
+        for ignored in ["-x", "-X", "-", "--", "-1", "-!", "-Z8", "-.wav", "--HELP", "--verbose"]:
             with self.subTest(ignored=ignored):
                 result = self.run_program(ignored, "a.711", ignored)
                 self.assert_result(result, 0, BANNER + alaw_info(16, 8000) + alaw_progress(len(CODES)))
@@ -175,10 +174,73 @@ class IgnoredArguments(TempDirTestCase):
                 os.remove(self.path("a.WAV"))
 
     def test_only_options_leave_no_input_name(self):
-        for args in [["/tmp/rec.711"], ["-q8", "-f44", "-x"], ["-orec.WAV"]]:
+        for args in [["-q8", "-f44", "-x"], ["-orec.WAV"], ["-o", "rec.WAV"]]:
             with self.subTest(args=args):
                 self.assert_result(self.run_program(*args), 1, BANNER, b"Missing input filename\n\n")
                 self.assertEqual(self.listing(), [])
+
+
+class ArgumentLists(TempDirTestCase):
+    """Whole argument lists as scripts and shells pass them: what each one
+    prints, its status, and which files it writes; every other file stays
+    as it was. "/" starts an option only in the Windows program, so a row
+    gives what it does elsewhere and, where that differs, on Windows."""
+
+    def test_argument_lists(self):
+        usage = BANNER + USAGE % program_name().encode()
+        more = (1, BANNER, b"More than one input filename\n\n", {})
+
+        def made(name, bits=16, rate=8000, silent=False):
+            info = b"" if silent else alaw_info(bits, rate)
+            return (0, BANNER + info + alaw_progress(len(CODES)), b"", {name: (bits, rate)})
+
+        def fails(message, stdout=BANNER, status=1):
+            return (status, stdout, message, {})
+
+        # "{dir}" stands for the absolute path of the folder the row runs in.
+        rows = [
+            (["{dir}/in.711"], made("in.WAV"), fails(b"Missing input filename\n\n")),
+            (["{dir}/in.711", "-o{dir}/out.wav"], made("out.wav"), fails(b"Missing input filename\n\n")),
+            (["in.711", "-o", "{dir}/out.wav"], made("out.wav"), None),
+            (["/h"], fails(b"Error opening /h\n"), fails(b"", usage, 0)),
+            (["/s", "in.711"], more, made("in.WAV", silent=True)),
+            (["in.711", "/q8"], more, made("in.WAV", bits=8)),
+            (["in.711", "/h", "b.711"], more, fails(b"", usage, 0)),
+            (["in.711", "-o", "out.wav"], made("out.wav"), None),
+            (["-O", "out.wav", "in.711"], made("out.wav"), None),
+            (["in.711", "-f", "22"], made("in.WAV", rate=22050), None),
+            (["-q", "8", "in.711"], made("in.WAV", bits=8), None),
+            (["in.711", "-o"], fails(b"Error opening \n"), None),
+            (["in.711", "-f"], fails(b"Wrong sample frequency value 0\n\n"), None),
+            (["in.711", "-q"], fails(b"Wrong quantisize value 0\n\n"), None),
+            (["--help"], fails(b"", usage, 0), None),
+            (["in.711", "--help"], fails(b"", usage, 0), None),
+            (["--version"], fails(b"", BANNER, 0), None),
+            (["in.711", "--version"], fails(b"", BANNER, 0), None),
+            (["greeting.WAV", "greeting.711"], more, None),
+            (["b.711", "c.711", "in.711"], more, None),
+            (["in.711", "-q8", "b.711", "-h"], more, None),
+            (["-s", "in.711", "b.711"], fails(b""), None),
+        ]
+        for args, elsewhere, on_windows in rows:
+            with self.subTest(args=args):
+                folder = tempfile.mkdtemp(dir=self.dir)
+                before = {"in.711": CODES, "b.711": CODES, "c.711": CODES,
+                          "greeting.WAV": wave_bytes(b"\x00\x00\xff\x7f"), "greeting.711": CODES}
+                for name, content in before.items():
+                    with open(os.path.join(folder, name), "wb") as handle:
+                        handle.write(content)
+                status, stdout, stderr, written = on_windows if on_windows_program() and on_windows else elsewhere
+                result = run([arg.replace("{dir}", folder) for arg in args], folder)
+                self.assert_result(result, status, stdout, stderr)
+                after = {}
+                for name in files_under(folder):
+                    with open(os.path.join(folder, name), "rb") as handle:
+                        after[name] = handle.read()
+                expected = dict(before)
+                for name, (bits, rate) in written.items():
+                    expected[name] = alaw_to_wave_expected(CODES, bits, rate)
+                self.assertEqual(after, expected)
 
 
 class InputAndOutputNames(TempDirTestCase):
@@ -192,19 +254,13 @@ class InputAndOutputNames(TempDirTestCase):
         self.assertEqual(self.read(output), alaw_to_wave_expected(codes))
         self.assertEqual(self.listing(), sorted(["a.711", "b.711", output]))
 
-    def test_the_last_input_name_wins(self):
-        self.assert_converted_to(self.run_program("a.711", "b.711"), "b.WAV")
-
-    def test_an_earlier_input_name_is_never_opened(self):
-        self.assert_converted_to(self.run_program("missing.711", "-q16", "b.711"), "b.WAV")
-
-    def test_a_missing_last_input_is_refused(self):
-        result = self.run_program("b.711", "missing.711")
+    def test_a_missing_input_is_refused(self):
+        result = self.run_program("-q16", "missing.711")
         self.assert_result(result, 1, BANNER, b"Error opening missing.711\n")
         self.assertEqual(self.listing(), ["a.711", "b.711"])
 
     def test_an_empty_input_name_cannot_be_opened(self):
-        self.assert_result(self.run_program("b.711", ""), 1, BANNER, b"Error opening \n")
+        self.assert_result(self.run_program(""), 1, BANNER, b"Error opening \n")
         self.assertEqual(self.listing(), ["a.711", "b.711"])
 
     def test_a_folder_as_input_is_refused(self):
@@ -216,8 +272,9 @@ class InputAndOutputNames(TempDirTestCase):
         cases = [
             (["-output.wav"], "utput.wav"),
             (["-Oout.wav"], "out.wav"),
-            (["/oout.wav"], "out.wav"),
             (["-o out.wav"], " out.wav"),      # the name is taken unchanged
+            (["-o", "out.wav"], "out.wav"),     # the next argument, after a blank
+            (["-o", "-s"], "-s"),
             (["-ofirst.wav", "-osecond.wav"], "second.wav"),
         ]
         for options, output in cases:
@@ -226,7 +283,7 @@ class InputAndOutputNames(TempDirTestCase):
                 os.remove(self.path(output))
 
     def test_an_empty_output_name_cannot_be_opened(self):
-        for args in [["-o", "b.711"], ["b.711", "-oa.WAV", "-o"]]:
+        for args in [["b.711", "-o"], ["b.711", "-oa.WAV", "-o"], ["-o", "", "b.711"]]:
             with self.subTest(args=args):
                 self.assert_result(self.run_program(*args), 1, BANNER, b"Error opening \n")
                 self.assertEqual(self.listing(), ["a.711", "b.711"])
@@ -239,8 +296,9 @@ class InputAndOutputNames(TempDirTestCase):
             ("rec.", CODES, "rec.WAV"),
             (".711", CODES, ".WAV"),
             ("a.b.c", CODES, "a.b.WAV"),
-            ("old.dir/rec", CODES, "old.WAV"),  # the last dot counts, even in a folder's name
-            ("./rec", CODES, ".WAV"),
+            ("old.dir/rec", CODES, "old.dir/rec.WAV"),  # only the last component has an extension
+            ("old.dir/rec.711", CODES, "old.dir/rec.WAV"),
+            ("./rec", CODES, "rec.WAV"),
             ("sub/rec.711", CODES, "sub/rec.WAV"),
             ("speech.wav", wave, "speech.711"),
             ("take.1.wav", wave, "take.1.711"),

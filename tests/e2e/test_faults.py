@@ -224,6 +224,20 @@ class SameFile(FaultTestCase):
         self.assertEqual(self.snapshot("target.WAV"), before)
 
 
+class DefaultOutputName(FaultTestCase):
+    def test_a_dotted_folder_keeps_the_output_beside_the_input(self):
+        # The dot of "backup.d" is not the input's extension: the output is
+        # backup.d/rec.WAV, and the backup.WAV beside the folder is left alone.
+        self.write("backup.WAV", b"an older recording")
+        os.mkdir(self.path("backup.d"))
+        self.write("backup.d/rec", CODES)
+        before = self.snapshot("backup.d/rec.WAV")
+        result = self.run_program("backup.d/rec")
+        self.assert_result(result, 0, BANNER + alaw_info(16, 8000) + alaw_progress(len(CODES)))
+        self.assertEqual(self.read("backup.d/rec.WAV"), alaw_to_wave_expected(CODES))
+        self.assertEqual(self.snapshot("backup.d/rec.WAV"), before)
+
+
 class InputTooLarge(FaultTestCase):
     def sparse(self, name, size):
         with open(self.path(name), "wb") as handle:

@@ -159,13 +159,17 @@ TEST(ReadArguments, ValidValues)
         {{"-f8000"}, 16, 8000},
         {{"-f8k"}, 16, 8000},
         {{"-f 8"}, 16, 8000},
+        {{"-f", "8"}, 16, 8000},
+        {{"-F", "22"}, 16, 22050},
+        {{"-q", "8"}, 8, 8000},
+        {{"-q", " 8"}, 8, 8000},
         {{"-f11"}, 16, 11025},
-        {{"/f22"}, 16, 22050},
+        {{"-f22"}, 16, 22050},
         {{"-f44"}, 16, 44100},
         {{"-f44100"}, 16, 44100},
         {{"-f4294967304"}, 16, 8000},
         {{"-q8"}, 8, 8000},
-        {{"/Q16"}, 16, 8000},
+        {{"-Q16"}, 16, 8000},
         {{"-q4294967304"}, 8, 8000},
         {{"-q8", "-q16"}, 16, 8000},
         {{"-f44", "-q8", "-f11"}, 8, 11025},
@@ -196,7 +200,8 @@ TEST(ReadArguments, InvalidValueStopsAtItsArgument)
         {{"-q-7"}, "Wrong quantisize value -7\n\n", ""},
         {{"-f16"}, "Wrong sample frequency value 16\n\n", ""},
         {{"-f"}, "Wrong sample frequency value 0\n\n", ""},
-        {{"-f", "8"}, "Wrong sample frequency value 0\n\n", ""},
+        {{"-f", "16"}, "Wrong sample frequency value 16\n\n", ""},
+        {{"-q", "a.711"}, "Wrong quantisize value 0\n\n", ""},
         {{"-f2147483648"}, "Wrong sample frequency value -2147483648\n\n", ""},
         {{"a.711", "-f16", "b.711"}, "Wrong sample frequency value 16\n\n", "a.711"},
         {{"-q12", "-f16"}, "Wrong quantisize value 12\n\n", ""},
@@ -234,18 +239,28 @@ TEST(ReadArguments, HelpAnywhereShowsTheUsage)
         {"-H"},
         {"-help"},
         {"-?"},
-        {"/h"},
-        {"/?"},
-        {"/home/rec.711"},
+        {"--help"},
         {"a.711", "-h"},
+        {"a.711", "--help"},
         {"-h", "-q12"},
         {"-s", "-f8", "-?"},
-        {"-o", "-h", "-f16"},
+        {"-o", "out.wav", "-h", "-f16"},
+        {"-h", "a.711", "b.711"},
     };
     for (const auto& arguments : rows) {
         const ReadResult r = read(arguments);
-        EXPECT_EQ(r.end, ArgumentsEnd::help) << describe(arguments);
+        EXPECT_EQ(r.end, ArgumentsEnd::finished) << describe(arguments);
         EXPECT_NE(r.out.find(usage_line), std::string::npos) << describe(arguments);
+        EXPECT_EQ(r.err, "") << describe(arguments);
+    }
+}
+
+TEST(ReadArguments, VersionEndsTheRunQuietly)
+{
+    for (const auto& arguments : std::vector<std::vector<const char*>>{{"--version"}, {"a.711", "--version"}}) {
+        const ReadResult r = read(arguments);
+        EXPECT_EQ(r.end, ArgumentsEnd::finished) << describe(arguments);
+        EXPECT_EQ(r.out, "") << describe(arguments);
         EXPECT_EQ(r.err, "") << describe(arguments);
     }
 }
@@ -257,14 +272,15 @@ TEST(ReadArguments, IgnoredArgumentsAndNames)
         const char* input_name;  // nullptr: none
         const char* output_name; // nullptr: none
     } rows[] = {
-        {{"-x", "-", "/", "--"}, nullptr, nullptr},
-        {{"/tmp/rec.711"}, nullptr, nullptr},
-        {{"a.711", "b.711"}, "b.711", nullptr},
-        {{"a.711", "-x", "b.711", "-s"}, "b.711", nullptr},
+        {{"-x", "-", "--", "---help", "--HELP", "--versions"}, nullptr, nullptr},
+        {{"a.711", "-x", "-Z8"}, "a.711", nullptr},
         {{"-output.wav", "in.711"}, "in.711", "utput.wav"},
         {{"in.711", "-o"}, "in.711", ""},
-        {{"-Oout.wav", "/ofinal.wav", "in.711"}, "in.711", "final.wav"},
+        {{"-Oout.wav", "-ofinal.wav", "in.711"}, "in.711", "final.wav"},
         {{"-o/tmp/x y.wav", "in.711"}, "in.711", "/tmp/x y.wav"},
+        {{"-o", "/tmp/x y.wav", "in.711"}, "in.711", "/tmp/x y.wav"},
+        {{"-o", "-s", "in.711"}, "in.711", "-s"},
+        {{"-o", "", "in.711"}, "in.711", ""},
         {{""}, "", nullptr},
     };
     for (const auto& row : rows) {
@@ -278,26 +294,120 @@ TEST(ReadArguments, IgnoredArgumentsAndNames)
         if (row.output_name != nullptr) {
             EXPECT_EQ(r.options.output_name, row.output_name) << describe(row.arguments);
         }
+        EXPECT_FALSE(r.options.silent) << describe(row.arguments);
         EXPECT_EQ(r.out, "") << describe(row.arguments);
         EXPECT_EQ(r.err, "") << describe(row.arguments);
     }
 }
 
-TEST(ReplaceExtension, LastDotAnywhereInTheName)
+// "/" starts an option on Windows and a name (an absolute path) elsewhere;
+// each row holds what it does on either kind of host.
+TEST(ReadArguments, SlashFollowsTheHost)
+{
+    const struct {
+        std::vector<const char*> arguments;
+        ArgumentsEnd slash_option; // on a host where "/" starts an option
+        const char* slash_name;    // elsewhere: the input name taken
+    } rows[] = {
+        {{"/home/rec.711"}, ArgumentsEnd::finished, "/home/rec.711"},
+        {{"/?"}, ArgumentsEnd::finished, "/?"},
+        {{"/srv/rec.711"}, ArgumentsEnd::proceed, "/srv/rec.711"},
+        {{"/var/rec.711"}, ArgumentsEnd::proceed, "/var/rec.711"},
+        {{"/q8"}, ArgumentsEnd::proceed, "/q8"},
+        {{"/q12"}, ArgumentsEnd::failed, "/q12"},
+        {{"-o", "/o.wav"}, ArgumentsEnd::proceed, nullptr},
+        {{"/"}, ArgumentsEnd::proceed, "/"},
+    };
+    for (const auto& row : rows) {
+        const ReadResult r = read(row.arguments);
+        if (slash_starts_options) {
+            EXPECT_EQ(r.end, row.slash_option) << describe(row.arguments);
+            EXPECT_FALSE(r.options.has_input_name) << describe(row.arguments);
+        } else {
+            EXPECT_EQ(r.end, ArgumentsEnd::proceed) << describe(row.arguments);
+            EXPECT_EQ(r.options.has_input_name, row.slash_name != nullptr) << describe(row.arguments);
+            EXPECT_EQ(r.options.input_name, row.slash_name ? row.slash_name : "") << describe(row.arguments);
+            EXPECT_EQ(r.out, "") << describe(row.arguments);
+            EXPECT_EQ(r.err, "") << describe(row.arguments);
+        }
+    }
+    const ReadResult silent = read({"/s", "a.711"});
+    EXPECT_EQ(silent.options.silent, slash_starts_options);
+    const ReadResult bits = read({"/q8", "-oout.wav"});
+    EXPECT_EQ(bits.options.wave_bits, slash_starts_options ? 8 : 16);
+    EXPECT_EQ(read({"/o", "x.wav"}).options.output_name, slash_starts_options ? "x.wav" : "");
+}
+
+// A second name ends the run where it stands, as an invalid value does:
+// whatever comes after it is not looked at.
+TEST(ReadArguments, OneInputNamePerRun)
+{
+    const struct {
+        std::vector<const char*> arguments;
+        const char* message;
+    } rows[] = {
+        {{"a.711", "a.WAV"}, "More than one input filename\n\n"},
+        {{"a.711", "b.711", "c.711"}, "More than one input filename\n\n"},
+        {{"a.711", "-q8", "b.711", "-h"}, "More than one input filename\n\n"},
+        {{"a.711", "b.711", "-q12"}, "More than one input filename\n\n"},
+        {{"a.711", "-q12", "b.711"}, "Wrong quantisize value 12\n\n"},
+        {{"-s", "a.711", "b.711"}, ""},
+        {{"a.711", "", "-s"}, "More than one input filename\n\n"},
+    };
+    for (const auto& row : rows) {
+        const ReadResult r = read(row.arguments);
+        EXPECT_EQ(r.end, ArgumentsEnd::failed) << describe(row.arguments);
+        EXPECT_EQ(r.err, row.message) << describe(row.arguments);
+        EXPECT_EQ(r.out, "") << describe(row.arguments);
+        EXPECT_EQ(r.options.input_name, "a.711") << describe(row.arguments);
+    }
+}
+
+TEST(ReplaceExtension, ExtensionOfTheLastComponent)
 {
     const struct {
         const char* name;
-        const char* extension;
         const char* result;
     } rows[] = {
-        {"rec.711", ".WAV", "rec.WAV"},       {"rec", ".WAV", "rec.WAV"},
-        {"rec.", ".WAV", "rec.WAV"},          {".711", ".WAV", ".WAV"},
-        {"old.dir/rec", ".WAV", "old.WAV"},   {"dir/rec.711", ".WAV", "dir/rec.WAV"},
-        {"rec.wav", ".WAV", "rec.WAV"},       {"speech.wav", ".711", "speech.711"},
-        {"take.1.wav", ".711", "take.1.711"}, {"", ".WAV", ".WAV"},
+        {"rec.711", "rec.WAV"},
+        {"rec", "rec.WAV"},
+        {"rec.", "rec.WAV"},
+        {".711", ".WAV"},
+        {"a.b.c", "a.b.WAV"},
+        {"rec.wav", "rec.WAV"},
+        {"", ".WAV"},
+        {"backup.d/rec", "backup.d/rec.WAV"},
+        {"backup.d/rec.711", "backup.d/rec.WAV"},
+        {"./rec", "./rec.WAV"},
+        {"../rec", "../rec.WAV"},
+        {"dir/rec.711", "dir/rec.WAV"},
+        {"/var/spool/v1.2/rec", "/var/spool/v1.2/rec.WAV"},
+        {"dir.d/", "dir.d/.WAV"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(replace_extension(row.name, row.extension), row.result) << row.name;
+        EXPECT_EQ(replace_extension(row.name, ".WAV"), row.result) << row.name;
+    }
+    EXPECT_EQ(replace_extension("speech.wav", ".711"), "speech.711");
+    EXPECT_EQ(replace_extension("take.1.wav", ".711"), "take.1.711");
+}
+
+// Backslashes and a drive's colon end a folder only where the host's names
+// use them; elsewhere they are characters of a file name like any other.
+TEST(ReplaceExtension, HostSeparators)
+{
+    const struct {
+        const char* name;
+        const char* windows;
+        const char* posix;
+    } rows[] = {
+        {"backup.d\\rec", "backup.d\\rec.WAV", "backup.WAV"},
+        {"C:rec", "C:rec.WAV", "C:rec.WAV"},
+        {"a.b:rec", "a.b:rec.WAV", "a.WAV"},
+        {"C:\\v1.2\\rec.711", "C:\\v1.2\\rec.WAV", "C:\\v1.2\\rec.WAV"},
+        {"dir.d\\sub/rec", "dir.d\\sub/rec.WAV", "dir.d\\sub/rec.WAV"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(replace_extension(row.name, ".WAV"), slash_starts_options ? row.windows : row.posix) << row.name;
     }
 }
 
