@@ -49,10 +49,9 @@ void remove_folder_at_exit()
     fs::remove_all(fuzz_folder->path, error);
 }
 
-// The folder is made in the working directory and named relatively: an
-// argument that starts with a slash is an option to the program, and a
-// derived output name replaces the text after the last dot anywhere in the
-// path, so the path holds neither.
+// The folder is made in the working directory and named relatively, with
+// no dot in its name, so that the runs' names are the same whatever the
+// working directory is.
 std::string make_folder()
 {
     char name[] = "orvane-fuzz-XXXXXX";
