@@ -283,7 +283,7 @@ class WidthAndRateOptions(WaveToAlawCase):
     def test_valid_options_change_nothing(self):
         plain, plain_output = self.convert(self.image)
         self.assert_status(plain, 0)
-        for options in (["-f44", "-q8"], ["-q16", "-f8"], ["-F22050", "/Q8"], ["-f11", "-q16", "-f44100"]):
+        for options in (["-f44", "-q8"], ["-q16", "-f8"], ["-F22050", "-Q8"], ["-f11", "-q16", "-f44100"]):
             with self.subTest(options=options):
                 os.remove(self.path(self.output_name))
                 result, output = self.convert(self.image, *options)
