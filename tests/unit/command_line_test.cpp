@@ -152,27 +152,13 @@ TEST(ReadArguments, ValidValues)
         std::int32_t bits;
         std::int32_t rate;
     } rows[] = {
-        {{"-f8"}, 16, 8000},
-        {{"-F8"}, 16, 8000},
-        {{"-f+8"}, 16, 8000},
-        {{"-f08"}, 16, 8000},
-        {{"-f8000"}, 16, 8000},
-        {{"-f8k"}, 16, 8000},
-        {{"-f 8"}, 16, 8000},
-        {{"-f", "8"}, 16, 8000},
-        {{"-F", "22"}, 16, 22050},
-        {{"-q", "8"}, 8, 8000},
-        {{"-q", " 8"}, 8, 8000},
-        {{"-f11"}, 16, 11025},
-        {{"-f22"}, 16, 22050},
-        {{"-f44"}, 16, 44100},
-        {{"-f44100"}, 16, 44100},
-        {{"-f4294967304"}, 16, 8000},
-        {{"-q8"}, 8, 8000},
-        {{"-Q16"}, 16, 8000},
-        {{"-q4294967304"}, 8, 8000},
-        {{"-q8", "-q16"}, 16, 8000},
-        {{"-f44", "-q8", "-f11"}, 8, 11025},
+        {{"-f8"}, 16, 8000},          {{"-F8"}, 16, 8000},         {{"-f+8"}, 16, 8000},
+        {{"-f08"}, 16, 8000},         {{"-f8000"}, 16, 8000},      {{"-f8k"}, 16, 8000},
+        {{"-f 8"}, 16, 8000},         {{"-f", "8"}, 16, 8000},     {{"-F", "22"}, 16, 22050},
+        {{"-q", "8"}, 8, 8000},       {{"-q", " 8"}, 8, 8000},     {{"-f11"}, 16, 11025},
+        {{"-f22"}, 16, 22050},        {{"-f44"}, 16, 44100},       {{"-f44100"}, 16, 44100},
+        {{"-f4294967304"}, 16, 8000}, {{"-q8"}, 8, 8000},          {{"-Q16"}, 16, 8000},
+        {{"-q4294967304"}, 8, 8000},  {{"-q8", "-q16"}, 16, 8000}, {{"-f44", "-q8", "-f11"}, 8, 11025},
     };
     for (const auto& row : rows) {
         std::vector<const char*> arguments = row.arguments;
@@ -257,7 +243,8 @@ TEST(ReadArguments, HelpAnywhereShowsTheUsage)
 
 TEST(ReadArguments, VersionEndsTheRunQuietly)
 {
-    for (const auto& arguments : std::vector<std::vector<const char*>>{{"--version"}, {"a.711", "--version"}}) {
+    for (const auto& arguments :
+         std::vector<std::vector<const char*>>{{"--version"}, {"a.711", "--version"}}) {
         const ReadResult r = read(arguments);
         EXPECT_EQ(r.end, ArgumentsEnd::finished) << describe(arguments);
         EXPECT_EQ(r.out, "") << describe(arguments);
@@ -407,7 +394,8 @@ TEST(ReplaceExtension, HostSeparators)
         {"dir.d\\sub/rec", "dir.d\\sub/rec.WAV", "dir.d\\sub/rec.WAV"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(replace_extension(row.name, ".WAV"), slash_starts_options ? row.windows : row.posix) << row.name;
+        EXPECT_EQ(replace_extension(row.name, ".WAV"), slash_starts_options ? row.windows : row.posix)
+            << row.name;
     }
 }
 
