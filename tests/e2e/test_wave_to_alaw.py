@@ -9,8 +9,8 @@ import random
 import struct
 import unittest
 
-from orvane_e2e import (BANNER, TempDirTestCase, alaw_info, alaw_progress, alaw_to_wave_expected, progress,
-                        wave_bytes)
+from orvane_e2e import (BANNER, TempDirTestCase, alaw_info, alaw_progress, alaw_to_wave_expected,
+                        on_windows_program, progress, wave_bytes)
 from wave_to_alaw_reference import ENCODE, encode, expected_run
 
 TIMEOUT = 20  # seconds; every run here takes a few milliseconds
@@ -283,7 +283,10 @@ class WidthAndRateOptions(WaveToAlawCase):
     def test_valid_options_change_nothing(self):
         plain, plain_output = self.convert(self.image)
         self.assert_status(plain, 0)
-        for options in (["-f44", "-q8"], ["-q16", "-f8"], ["-F22050", "/Q8"], ["-f11", "-q16", "-f44100"]):
+        # "/" starts an option only in the Windows program; elsewhere "/Q8"
+        # would be a second input name.
+        upper = "/Q8" if on_windows_program() else "-Q8"
+        for options in (["-f44", "-q8"], ["-q16", "-f8"], ["-F22050", upper], ["-f11", "-q16", "-f44100"]):
             with self.subTest(options=options):
                 os.remove(self.path(self.output_name))
                 result, output = self.convert(self.image, *options)
