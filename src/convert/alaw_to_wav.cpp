@@ -1,6 +1,7 @@
 #include "alaw_to_wav.h"
 
 #include "alaw/alaw_tables.h"
+#include "convert/byte_order.h"
 
 #include <cstring>
 
@@ -106,9 +107,7 @@ CodeExpansion init_code_expansion(std::int32_t bits, std::int32_t rate, std::uin
         const std::uint16_t level = tables.decode_table[code];
         unsigned char* bytes = expansion.sample[code];
         if (expansion.width == 2) {
-            const std::uint16_t value = static_cast<std::uint16_t>(0x8000u - level);
-            bytes[0] = static_cast<unsigned char>(value & 0xFF);
-            bytes[1] = static_cast<unsigned char>(value >> 8);
+            store_u16_le(bytes, static_cast<std::uint16_t>(0x8000u - level));
         } else {
             bytes[0] = static_cast<unsigned char>(level >> 8);
         }

@@ -1,5 +1,7 @@
 #include "sample_source.h"
 
+#include "convert/byte_order.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -30,17 +32,12 @@ std::int32_t sample16(const SampleSource& source, const unsigned char* p)
     if (source.coding == SampleCoding::floating) {
         double x;
         if (source.container_bytes == 4) {
-            std::uint32_t bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                 (static_cast<std::uint32_t>(p[2]) << 16) |
-                                 (static_cast<std::uint32_t>(p[3]) << 24);
+            const std::uint32_t bits = load_u32_le(p);
             float f;
             std::memcpy(&f, &bits, 4);
             x = f;
         } else {
-            std::uint64_t bits = 0;
-            for (int i = 7; i >= 0; --i) {
-                bits = (bits << 8) | p[i];
-            }
+            const std::uint64_t bits = load_u64_le(p);
             std::memcpy(&x, &bits, 8);
         }
         const double scaled = x * 32768.0;
@@ -56,8 +53,7 @@ std::int32_t sample16(const SampleSource& source, const unsigned char* p)
         return static_cast<std::int32_t>(std::floor(scaled));
     }
     // The container's top two bytes, low first, are the 16-bit sample.
-    const int top = source.container_bytes - 2;
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[top] | (p[top + 1] << 8)));
+    return load_i16_le(p + source.container_bytes - 2);
 }
 
 bool is_bytes(const SampleSource& source)
@@ -173,10 +169,8 @@ void decode_frames(const SampleSource& source, const unsigned char* p, std::size
         }
     } else if (is_int(source, 2, 2)) {
         for (std::size_t i = 0; i < count; ++i, p += 4) {
-            const std::int32_t left =
-                static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-            const std::int32_t right =
-                static_cast<std::int16_t>(static_cast<std::uint16_t>(p[2] | (p[3] << 8)));
+            const std::int32_t left = load_i16_le(p);
+            const std::int32_t right = load_i16_le(p + 2);
             // An arithmetic shift of the sum is the floor of the mean.
             values[i] = static_cast<unsigned char>((((left + right) >> 1) + 32768) >> 8);
         }
@@ -192,10 +186,8 @@ void decode_frames(const SampleSource& source, const unsigned char* p, std::size
         const int top = source.container_bytes - 2;
         const int right = source.channels == 2 ? source.container_bytes + top : top;
         for (std::size_t i = 0; i < count; ++i, p += source.frame_bytes) {
-            const std::int32_t left_sample =
-                static_cast<std::int16_t>(static_cast<std::uint16_t>(p[top] | (p[top + 1] << 8)));
-            const std::int32_t right_sample =
-                static_cast<std::int16_t>(static_cast<std::uint16_t>(p[right] | (p[right + 1] << 8)));
+            const std::int32_t left_sample = load_i16_le(p + top);
+            const std::int32_t right_sample = load_i16_le(p + right);
             values[i] = static_cast<unsigned char>((((left_sample + right_sample) >> 1) + 32768) >> 8);
         }
     } else {
