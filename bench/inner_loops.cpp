@@ -4,7 +4,7 @@
 // input, so that input and output stay in the caches as they do between
 // the streams' buffers.
 #include "alaw/alaw_tables.h"
-#include "convert/alaw_to_wav.h"
+#include "convert/code_expansion.h"
 #include "convert/sample_source.h"
 #include "convert/wav_to_alaw.h"
 

@@ -1,6 +1,7 @@
 #include "alaw_to_wav.h"
 
 #include "alaw/alaw_tables.h"
+#include "convert/code_expansion.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
