@@ -2,6 +2,9 @@
 
 #include "convert/code_expansion.h"
 
+// The loops copy a code's whole repeated run and step on by its samples.
+static_assert(expansion_slack <= out_overrun, "the output room's overrun must take a code's whole run");
+
 std::uint64_t wave_samples_for_codes(std::uint64_t codes, std::int32_t rate)
 {
     const RepeatPattern pattern = repeat_pattern(rate);
@@ -42,36 +45,34 @@ ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, const ConvertOpt
     PercentStep step = percent_start(input_size);
 
     for (;;) {
-        if (in.position == in.length) {
+        InWindow codes = in_window(in);
+        if (codes.size == 0) {
             if (out.error || !in_fill(in)) {
                 break;
             }
+            codes = in_window(in);
         }
-        std::size_t count = in.length - in.position;
+        std::size_t count = codes.size;
         if (count > step.next - codes_read) {
             count = static_cast<std::size_t>(step.next - codes_read);
         }
         // As many codes as the output buffer takes, so that it goes to the
         // file whole.
-        if (out.capacity - out.length < expansion_slack + most) {
-            out_flush(out);
-        }
-        const std::size_t room = (out.capacity - out.length - expansion_slack) / most;
-        if (count > room) {
-            count = room;
+        const OutRoom room = out_room(out, most);
+        if (count > room.size / most) {
+            count = room.size / most;
         }
 
-        unsigned char* const o = out.buffer.get() + out.length;
-        unsigned char* const end = expand_codes(expansion, in.buffer.get() + in.position, count, phase, o);
-        out.length += static_cast<std::size_t>(end - o);
-        bytes_written += static_cast<std::uint64_t>(end - o);
-        in.position += count;
+        const unsigned char* const end = expand_codes(expansion, codes.bytes, count, phase, room.bytes);
+        const std::size_t written = static_cast<std::size_t>(end - room.bytes);
+        out_commit(out, written);
+        bytes_written += written;
+        in_consume(in, count);
         codes_read += count;
         if (codes_read >= step.next) {
             report_progress(progress, percent_at(step, codes_read));
         }
     }
-    in.eof = true;
 
     const std::uint64_t samples_written = bytes_written / expansion.width;
     WaveHeader final_header = provisional;

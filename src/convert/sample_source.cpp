@@ -203,10 +203,11 @@ unsigned char read_frame(SampleSource& source, InStream& in, std::uint64_t& cons
         return source.last_frame_value;
     }
     consumed_bytes += source.frame_bytes;
-    if (in_buffered(in) >= source.frame_bytes) {
+    const InWindow window = in_window(in);
+    if (window.size >= source.frame_bytes) {
         unsigned char value;
-        decode_frames(source, in.buffer.get() + in.position, 1, &value);
-        in.position += source.frame_bytes;
+        decode_frames(source, window.bytes, 1, &value);
+        in_consume(in, source.frame_bytes);
         source.last_frame_value = value;
         return value;
     }
