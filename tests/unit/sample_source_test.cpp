@@ -103,9 +103,10 @@ const float nan = std::numeric_limits<float>::quiet_NaN();
 
 } // namespace
 
-// Each frame's value, both from a block of frames and through read_frame:
-// the first read of a freshly opened input gathers the frame piece by
-// piece, the second takes it from the filled buffer.
+// Each frame's value, both from a block of frames (where the common layouts
+// have loops of their own) and through read_frame, which goes channel by
+// channel: the first read of a freshly opened input starts with a refill,
+// the second finds the frame in the filled buffer.
 TEST(SampleSource, FrameValues)
 {
     const struct {
