@@ -24,20 +24,20 @@ bool alaw_input_fits_wave(std::uint64_t input_size, std::int32_t bits, std::int3
     return wave_samples_for_codes(input_size, rate) * block_align + 36 <= 0xFFFFFFFFu;
 }
 
-WaveHeader provisional_wave_header(const ConvertOptions& options, std::uint64_t input_size)
+WaveHeader provisional_wave_header(std::int32_t bits, std::int32_t rate, std::uint64_t input_size)
 {
-    WaveHeader header = init_wave_header(options.wave_bits, static_cast<std::uint32_t>(options.wave_rate));
+    WaveHeader header = init_wave_header(bits, static_cast<std::uint32_t>(rate));
     set_wave_sizes(header, static_cast<std::uint32_t>(input_size));
     return header;
 }
 
-ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, const ConvertOptions& options,
+ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, std::int32_t bits, std::int32_t rate,
                                   std::uint64_t input_size, const ProgressHook& progress)
 {
-    const WaveHeader provisional = provisional_wave_header(options, input_size);
+    const WaveHeader provisional = provisional_wave_header(bits, rate, input_size);
     write_wave_header(out, provisional);
 
-    const CodeExpansion expansion = init_code_expansion(options.wave_bits, options.wave_rate, input_size);
+    const CodeExpansion expansion = init_code_expansion(bits, rate, input_size);
     const std::size_t most = most_bytes_per_code(expansion);
     int phase = 0;
     std::uint64_t codes_read = 0;

@@ -3,7 +3,6 @@
 #define ORVANE_ALAW_TO_WAV_H
 
 #include "byte_stream.h"
-#include "convert_options.h"
 #include "convert_status.h"
 #include "wave_header.h"
 
@@ -17,12 +16,13 @@ std::uint64_t wave_samples_for_codes(std::uint64_t codes, std::int32_t rate);
 bool alaw_input_fits_wave(std::uint64_t input_size, std::int32_t bits, std::int32_t rate);
 
 // The header written before the samples: one sample per input code.
-WaveHeader provisional_wave_header(const ConvertOptions& options, std::uint64_t input_size);
+WaveHeader provisional_wave_header(std::int32_t bits, std::int32_t rate, std::uint64_t input_size);
 
-// Converts every code from the input's current position, then rewrites the
-// header with the sizes of what was written and closes the output. The
-// caller has printed the information line and started the display.
-ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, const ConvertOptions& options,
+// Converts every code from the input's current position to samples of the
+// given width (8 or 16) and rate, then rewrites the header with the sizes of
+// what was written and closes the output. The caller has printed the
+// information line and started the display.
+ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, std::int32_t bits, std::int32_t rate,
                                   std::uint64_t input_size, const ProgressHook& progress);
 
 #endif

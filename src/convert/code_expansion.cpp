@@ -56,8 +56,8 @@ CodeExpansion init_code_expansion(std::int32_t bits, std::int32_t rate, std::uin
     }
 
     // The sample bytes of every code: the level's high byte at 8 bits, and
-    // 0x8000 - level, low byte first, at 16 bits (the two widths come out
-    // with opposite polarity, as the files have always had it).
+    // 0x8000 - level, low byte first, at 16 bits (so the two widths come out
+    // with opposite polarity, which the files this program writes keep).
     const ALawTables& tables = alaw_tables();
     for (int code = 0; code < 256; ++code) {
         const std::uint16_t level = tables.decode_table[code];

@@ -10,8 +10,8 @@
 #include <cstddef>
 
 // Converts the data that inspect_wave_input found: one line code for every
-// value the sample source delivers while fewer than D bytes have been taken
-// and the input has not ended. Flushes and closes the output. The caller
+// value the sample source delivers while it has taken fewer bytes than the
+// data chunk's size and the input has not ended. Flushes and closes the output. The caller
 // has printed the information line and started the display.
 ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout& layout,
                                   const ProgressHook& progress);

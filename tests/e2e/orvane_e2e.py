@@ -214,22 +214,6 @@ def decode_table():
     return table
 
 
-def encode_table():
-    """The line code of each 8-bit unsigned linear value (128 is zero)."""
-    levels = level_table()
-    table = []
-    for value in range(256):
-        key = (255 - value if value < 128 else value) * 256
-        j = 128
-        while levels[j] <= key:
-            j += 1
-        plain = j - 128
-        if value < 128:
-            plain |= 0x80
-        table.append(bit_reverse(plain) ^ 0xAA)
-    return table
-
-
 # Copies of each sample per input code, phase by phase, at each output rate.
 REPEAT_PATTERNS = {8000: [1], 11025: [1, 2, 1, 1, 2, 1, 2, 1], 22050: [3, 3, 2, 3], 44100: [5, 6]}
 

@@ -152,7 +152,7 @@ class PublishedValues(WaveToAlawCase):
                 self.assertEqual(output, want)
 
     def test_output_lengths_and_percentages(self):
-        # (label, rate, bits, data size D, bytes in the file behind the header,
+        # (label, rate, bits, data size, bytes in the file behind the header,
         #  output length, percentages shown)
         cases = [
             ("one second at 11025 Hz", 11025, 16, 22050, 22050, 8017, None),
@@ -160,17 +160,17 @@ class PublishedValues(WaveToAlawCase):
             ("44100 Hz, exactly 11 frames", 44100, 16, 22, 22, 1, [0, 100]),
             ("22050 Hz, 11 frames and a byte", 22050, 16, 23, 23, 5, [0, 95, 104]),
             ("11025 Hz, exactly 11 8-bit frames", 11025, 8, 11, 11, 1, [0, 100]),
-            ("44100 Hz, D = 100, file ends with the data", 44100, 16, 100, 100, 9, [0, 22, 44, 66, 88, 102]),
-            ("44100 Hz, D = 100, 1 byte behind the data", 44100, 16, 100, 101, 9, [0, 22, 44, 66, 88, 102]),
-            ("44100 Hz, D = 100, 10 bytes behind the data", 44100, 16, 100, 110, 9, [0, 22, 44, 66, 88, 110]),
-            ("44100 Hz, D = 100, 30 bytes behind the data", 44100, 16, 100, 130, 9, [0, 22, 44, 66, 88, 110]),
-            ("44100 Hz, D = 1, a window read behind it", 44100, 16, 1, 30, 1, [0, 2200]),
+            ("44100 Hz, data size 100, file ends with the data", 44100, 16, 100, 100, 9, [0, 22, 44, 66, 88, 102]),
+            ("44100 Hz, data size 100, 1 byte behind the data", 44100, 16, 100, 101, 9, [0, 22, 44, 66, 88, 102]),
+            ("44100 Hz, data size 100, 10 bytes behind the data", 44100, 16, 100, 110, 9, [0, 22, 44, 66, 88, 110]),
+            ("44100 Hz, data size 100, 30 bytes behind the data", 44100, 16, 100, 130, 9, [0, 22, 44, 66, 88, 110]),
+            ("44100 Hz, data size 1, a window read behind it", 44100, 16, 1, 30, 1, [0, 2200]),
             ("8000 Hz, two words", 8000, 16, 4, 4, 2, [0, 50, 100]),
             ("8000 Hz, 3 bytes of 16-bit data", 8000, 16, 3, 3, 2, [0, 66, 133]),
-            ("8000 Hz, file shorter than D", 8000, 8, 10, 4, 5, [0, 10, 20, 30, 40, 50]),
-            ("11025 Hz, file shorter than D", 11025, 8, 1000, 30, 17, [0, 1, 2, 3]),
-            ("D = 0 with samples present", 8000, 16, 0, 20, 0, [0]),
-            ("D = 0 at 11025 Hz", 11025, 16, 0, 100, 0, [0]),
+            ("8000 Hz, file shorter than its data size", 8000, 8, 10, 4, 5, [0, 10, 20, 30, 40, 50]),
+            ("11025 Hz, file shorter than its data size", 11025, 8, 1000, 30, 17, [0, 1, 2, 3]),
+            ("data size 0 with samples present", 8000, 16, 0, 20, 0, [0]),
+            ("data size 0 at 11025 Hz", 11025, 16, 0, 100, 0, [0]),
         ]
         for label, rate, bits, data_size, present, length, percentages in cases:
             with self.subTest(label):
@@ -261,7 +261,7 @@ class InformationLine(WaveToAlawCase):
 
 class Progress(WaveToAlawCase):
     def test_percentage_stays_exact_past_42949672_bytes(self):
-        # consumed x 100 no longer fits 32 bits from here on. The data are
+        # consumed x 100 does not fit 32 bits from here on. The data are
         # zeros of a sparse file, so the run stays quick.
         data_size = 48000000
         header = wave_bytes(b"", channels=2, data_size=data_size)

@@ -21,9 +21,6 @@ Conversion convert(const Bytes& codes, std::int32_t bits, std::int32_t rate, std
     const std::string out_name = dir.file("out.wav");
     write_file(in_name, codes);
 
-    ConvertOptions options;
-    options.wave_bits = bits;
-    options.wave_rate = rate;
     std::vector<std::int32_t> calls;
     const ProgressHook hook = record_progress(calls);
 
@@ -35,7 +32,7 @@ Conversion convert(const Bytes& codes, std::int32_t bits, std::int32_t rate, std
         return result;
     }
     const std::uint64_t size = input_size < 0 ? codes.size() : static_cast<std::uint64_t>(input_size);
-    result.status = convert_alaw_to_wav(in, out, options, size, hook);
+    result.status = convert_alaw_to_wav(in, out, bits, rate, size, hook);
     in_close(in);
     result.output = read_file(out_name);
 
@@ -304,10 +301,7 @@ TEST(AlawInputFitsWave, FourGibibyteBoundary)
 
 TEST(ProvisionalWaveHeader, OneSamplePerCodeAtAnyRate)
 {
-    ConvertOptions options;
-    options.wave_bits = 16;
-    options.wave_rate = 44100;
-    const WaveHeader header = provisional_wave_header(options, 1000);
+    const WaveHeader header = provisional_wave_header(16, 44100, 1000);
     EXPECT_EQ(header.sample_rate, 44100u);
     EXPECT_EQ(header.data_size, 2000u);
     EXPECT_EQ(header.riff_size, 2036u);

@@ -140,7 +140,7 @@ TEST(ReadArguments, Defaults)
     EXPECT_FALSE(r.options.has_output_name);
     EXPECT_EQ(r.options.wave_bits, 16);
     EXPECT_EQ(r.options.wave_rate, 8000);
-    EXPECT_FALSE(r.options.silent);
+    EXPECT_FALSE(r.console_silent);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
 }
@@ -152,27 +152,13 @@ TEST(ReadArguments, ValidValues)
         std::int32_t bits;
         std::int32_t rate;
     } rows[] = {
-        {{"-f8"}, 16, 8000},
-        {{"-F8"}, 16, 8000},
-        {{"-f+8"}, 16, 8000},
-        {{"-f08"}, 16, 8000},
-        {{"-f8000"}, 16, 8000},
-        {{"-f8k"}, 16, 8000},
-        {{"-f 8"}, 16, 8000},
-        {{"-f", "8"}, 16, 8000},
-        {{"-F", "22"}, 16, 22050},
-        {{"-q", "8"}, 8, 8000},
-        {{"-q", " 8"}, 8, 8000},
-        {{"-f11"}, 16, 11025},
-        {{"-f22"}, 16, 22050},
-        {{"-f44"}, 16, 44100},
-        {{"-f44100"}, 16, 44100},
-        {{"-f4294967304"}, 16, 8000},
-        {{"-q8"}, 8, 8000},
-        {{"-Q16"}, 16, 8000},
-        {{"-q4294967304"}, 8, 8000},
-        {{"-q8", "-q16"}, 16, 8000},
-        {{"-f44", "-q8", "-f11"}, 8, 11025},
+        {{"-f8"}, 16, 8000},          {{"-F8"}, 16, 8000},         {{"-f+8"}, 16, 8000},
+        {{"-f08"}, 16, 8000},         {{"-f8000"}, 16, 8000},      {{"-f8k"}, 16, 8000},
+        {{"-f 8"}, 16, 8000},         {{"-f", "8"}, 16, 8000},     {{"-F", "22"}, 16, 22050},
+        {{"-q", "8"}, 8, 8000},       {{"-q", " 8"}, 8, 8000},     {{"-f11"}, 16, 11025},
+        {{"-f22"}, 16, 22050},        {{"-f44"}, 16, 44100},       {{"-f44100"}, 16, 44100},
+        {{"-f4294967304"}, 16, 8000}, {{"-q8"}, 8, 8000},          {{"-Q16"}, 16, 8000},
+        {{"-q4294967304"}, 8, 8000},  {{"-q8", "-q16"}, 16, 8000}, {{"-f44", "-q8", "-f11"}, 8, 11025},
     };
     for (const auto& row : rows) {
         std::vector<const char*> arguments = row.arguments;
@@ -214,7 +200,7 @@ TEST(ReadArguments, InvalidValueStopsAtItsArgument)
         EXPECT_EQ(r.err, row.message) << describe(row.arguments);
         EXPECT_EQ(r.out, "") << describe(row.arguments);
         EXPECT_EQ(r.options.input_name, row.input_name) << describe(row.arguments);
-        EXPECT_FALSE(r.options.silent) << describe(row.arguments);
+        EXPECT_FALSE(r.console_silent) << describe(row.arguments);
     }
 }
 
@@ -227,7 +213,6 @@ TEST(ReadArguments, SilentOnlyHidesLaterFailures)
 
     const ReadResult alone = read({"-S"});
     EXPECT_EQ(alone.end, ArgumentsEnd::proceed);
-    EXPECT_TRUE(alone.options.silent);
     EXPECT_TRUE(alone.console_silent);
     EXPECT_FALSE(alone.options.has_input_name);
 }
@@ -257,7 +242,8 @@ TEST(ReadArguments, HelpAnywhereShowsTheUsage)
 
 TEST(ReadArguments, VersionEndsTheRunQuietly)
 {
-    for (const auto& arguments : std::vector<std::vector<const char*>>{{"--version"}, {"a.711", "--version"}}) {
+    for (const auto& arguments :
+         std::vector<std::vector<const char*>>{{"--version"}, {"a.711", "--version"}}) {
         const ReadResult r = read(arguments);
         EXPECT_EQ(r.end, ArgumentsEnd::finished) << describe(arguments);
         EXPECT_EQ(r.out, "") << describe(arguments);
@@ -294,7 +280,7 @@ TEST(ReadArguments, IgnoredArgumentsAndNames)
         if (row.output_name != nullptr) {
             EXPECT_EQ(r.options.output_name, row.output_name) << describe(row.arguments);
         }
-        EXPECT_FALSE(r.options.silent) << describe(row.arguments);
+        EXPECT_FALSE(r.console_silent) << describe(row.arguments);
         EXPECT_EQ(r.out, "") << describe(row.arguments);
         EXPECT_EQ(r.err, "") << describe(row.arguments);
     }
@@ -332,7 +318,7 @@ TEST(ReadArguments, SlashFollowsTheHost)
         }
     }
     const ReadResult silent = read({"/s", "a.711"});
-    EXPECT_EQ(silent.options.silent, slash_starts_options);
+    EXPECT_EQ(silent.console_silent, slash_starts_options);
     const ReadResult bits = read({"/q8", "-oout.wav"});
     EXPECT_EQ(bits.options.wave_bits, slash_starts_options ? 8 : 16);
     EXPECT_EQ(read({"/o", "x.wav"}).options.output_name, slash_starts_options ? "x.wav" : "");
@@ -407,7 +393,8 @@ TEST(ReplaceExtension, HostSeparators)
         {"dir.d\\sub/rec", "dir.d\\sub/rec.WAV", "dir.d\\sub/rec.WAV"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(replace_extension(row.name, ".WAV"), slash_starts_options ? row.windows : row.posix) << row.name;
+        EXPECT_EQ(replace_extension(row.name, ".WAV"), slash_starts_options ? row.windows : row.posix)
+            << row.name;
     }
 }
 

@@ -1,7 +1,5 @@
 #include "test_support.h"
 
-#include "alaw/alaw_tables.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,21 +8,6 @@
 #include <stdexcept>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Every run builds the code tables before anything reads them; so do the
-// tests, whichever of them run.
-struct CodeTables : ::testing::Environment {
-    void SetUp() override
-    {
-        ASSERT_TRUE(build_alaw_tables());
-    }
-};
-
-::testing::Environment* const code_tables = ::testing::AddGlobalTestEnvironment(new CodeTables);
-
-} // namespace
 
 TempDir::TempDir()
 {

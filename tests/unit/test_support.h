@@ -58,8 +58,8 @@ std::uint32_t get_u32_at(const Bytes& bytes, std::size_t offset);
 // byte_rate.
 Bytes fmt_body(std::uint16_t format_tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits);
 
-// A canonical 44-byte-header WAVE file: data_size declares D, followed by
-// the given sample bytes (which may be fewer or more than D).
+// A canonical 44-byte-header WAVE file declaring data_size bytes of data,
+// followed by the given sample bytes (which may be fewer or more).
 Bytes canonical_wave(std::uint32_t rate, std::uint16_t bits, std::uint16_t channels, std::uint32_t data_size,
                      const Bytes& samples, std::uint16_t format_tag = 1);
 

@@ -196,7 +196,7 @@ TEST(InspectWaveInput, FindsTheData)
         int channels;
     } rows[] = {
         {"canonical", canonical_wave(8000, 16, 1, 8, four_samples), 44, 8, SampleCoding::integer, 2, 1},
-        {"canonical, D beyond the file", canonical_wave(22050, 8, 2, 1000, four_samples), 44, 1000,
+        {"canonical, data size beyond the file", canonical_wave(22050, 8, 2, 1000, four_samples), 44, 1000,
          SampleCoding::integer, 1, 2},
         {"LIST before data",
          chunks_file({{"fmt ", fmt_body(1, 2, 44100, 16)}, {"LIST", Bytes(26, 'i')}, {"data", four_samples}}),
