@@ -1,4 +1,4 @@
-#include "alaw_tables.h"
+#include "alaw/alaw_tables.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #ifndef ORVANE_COMMAND_LINE_H
 #define ORVANE_COMMAND_LINE_H
 
-#include "console.h"
+#include "cli/console.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "console.h"
+#include "cli/console.h"
 
-#include "console_stream.h"
+#include "cli/console_stream.h"
 
 #include <cstdarg>
 #include <string>

@@ -1,7 +1,7 @@
-#include "console_stream.h"
+#include "cli/console_stream.h"
 
 #ifdef _WIN32
-#include "windows_text.h"
+#include "cli/windows_text.h"
 
 #include <io.h>
 

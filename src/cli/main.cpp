@@ -1,4 +1,4 @@
-#include "run.h"
+#include "cli/run.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,11 +1,11 @@
-#include "run.h"
+#include "cli/run.h"
 
-#include "command_line.h"
+#include "cli/command_line.h"
+#include "cli/file_names.h"
 #include "convert/alaw_to_wav.h"
 #include "convert/byte_stream.h"
 #include "convert/wav_to_alaw.h"
 #include "convert/wave_input.h"
-#include "file_names.h"
 
 #include <cstdint>
 #include <filesystem>

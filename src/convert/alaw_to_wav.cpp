@@ -1,4 +1,4 @@
-#include "alaw_to_wav.h"
+#include "convert/alaw_to_wav.h"
 
 #include "convert/code_expansion.h"
 

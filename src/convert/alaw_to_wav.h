@@ -2,9 +2,9 @@
 #ifndef ORVANE_ALAW_TO_WAV_H
 #define ORVANE_ALAW_TO_WAV_H
 
-#include "byte_stream.h"
-#include "convert_status.h"
-#include "wave_header.h"
+#include "convert/byte_stream.h"
+#include "convert/convert_status.h"
+#include "convert/wave_header.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "code_expansion.h"
+#include "convert/code_expansion.h"
 
 #include "alaw/alaw_tables.h"
 #include "convert/byte_order.h"

@@ -1,4 +1,4 @@
-#include "sample_source.h"
+#include "convert/sample_source.h"
 
 #include "convert/byte_order.h"
 

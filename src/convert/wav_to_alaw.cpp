@@ -1,7 +1,7 @@
-#include "wav_to_alaw.h"
+#include "convert/wav_to_alaw.h"
 
 #include "alaw/alaw_tables.h"
-#include "sample_source.h"
+#include "convert/sample_source.h"
 
 namespace {
 

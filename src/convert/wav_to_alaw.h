@@ -2,10 +2,10 @@
 #ifndef ORVANE_WAV_TO_ALAW_H
 #define ORVANE_WAV_TO_ALAW_H
 
-#include "byte_stream.h"
-#include "convert_status.h"
-#include "sample_source.h"
-#include "wave_input.h"
+#include "convert/byte_stream.h"
+#include "convert/convert_status.h"
+#include "convert/sample_source.h"
+#include "convert/wave_input.h"
 
 #include <cstddef>
 

@@ -2,8 +2,8 @@
 #ifndef ORVANE_WAVE_INPUT_H
 #define ORVANE_WAVE_INPUT_H
 
-#include "byte_stream.h"
-#include "wave_header.h"
+#include "convert/byte_stream.h"
+#include "convert/wave_header.h"
 
 #include <cstdint>
 

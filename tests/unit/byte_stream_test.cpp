@@ -1,4 +1,4 @@
-#include "byte_stream.h"
+#include "convert/byte_stream.h"
 
 #include "test_support.h"
 

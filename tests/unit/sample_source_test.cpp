@@ -1,4 +1,4 @@
-#include "sample_source.h"
+#include "convert/sample_source.h"
 
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "wav_to_alaw.h"
+#include "convert/wav_to_alaw.h"
 
 #include "alaw/alaw_tables.h"
 #include "test_support.h"

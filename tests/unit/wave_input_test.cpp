@@ -1,4 +1,4 @@
-#include "wave_input.h"
+#include "convert/wave_input.h"
 
 #include "test_support.h"
 
