@@ -9,20 +9,12 @@ import random
 import struct
 import unittest
 
-from orvane_e2e import (BANNER, TempDirTestCase, alaw_info, alaw_progress, alaw_to_wave_expected,
-                        on_windows_program, progress, wave_bytes)
+from orvane_e2e import (BANNER, TempDirTestCase, alaw_info, alaw_progress, alaw_to_wave_expected, chunk,
+                        fmt_body, on_windows_program, progress, riff, u16, u32, wave_bytes)
 from wave_to_alaw_reference import ENCODE, encode, expected_run
 
 TIMEOUT = 20  # seconds; every run here takes a few milliseconds
 EARLIER_OUTPUT = b"an A-law file made earlier"
-
-
-def u16(value):
-    return struct.pack("<H", value)
-
-
-def u32(value):
-    return struct.pack("<I", value)
 
 
 def words(*samples):
@@ -33,29 +25,12 @@ def floats(*values, double=False):
     return b"".join(struct.pack("<d" if double else "<f", v) for v in values)
 
 
-def chunk(tag, body, pad=True):
-    """A chunk; an odd body gets its fill byte unless pad is False."""
-    fill = b"\0" if pad and len(body) % 2 else b""
-    return tag + u32(len(body)) + body + fill
-
-
-def fmt_body(format_tag=1, channels=1, rate=8000, bits=16, block_align=None, extra=b""):
-    if block_align is None:
-        block_align = channels * ((bits + 7) // 8)
-    return struct.pack("<HHIIHH", format_tag, channels, rate, rate * block_align, block_align, bits) + extra
-
-
 def extensible_fmt(sub_format, channels=1, rate=8000, bits=16, valid_bits=None):
     """A 40-byte extensible format chunk body; its sub-format GUID lands at
     file byte 44 when the chunk starts at byte 12."""
     guid = u32(sub_format) + bytes.fromhex("000010008000 00aa00389b71".replace(" ", ""))
     extra = struct.pack("<HHI", 22, valid_bits or bits, (1 << channels) - 1 if channels < 32 else 0) + guid
     return fmt_body(0xFFFE, channels, rate, bits, extra=extra)
-
-
-def riff(*chunks):
-    body = b"WAVE" + b"".join(chunks)
-    return b"RIFF" + u32(len(body)) + body
 
 
 def noise(count, seed):

@@ -11,41 +11,6 @@
 
 namespace {
 
-// A console whose two streams are temporary files, so that what an
-// operation prints on each can be read back.
-struct CapturedConsole {
-    Console console;
-
-    CapturedConsole()
-    {
-        console.out = std::tmpfile();
-        console.err = std::tmpfile();
-        if (console.out == nullptr || console.err == nullptr) {
-            ADD_FAILURE() << "no temporary file for the console";
-        }
-    }
-    ~CapturedConsole()
-    {
-        if (console.out != nullptr) {
-            std::fclose(console.out);
-        }
-        if (console.err != nullptr) {
-            std::fclose(console.err);
-        }
-    }
-    CapturedConsole(const CapturedConsole&) = delete;
-    CapturedConsole& operator=(const CapturedConsole&) = delete;
-
-    std::string out()
-    {
-        return stream_text(console.out);
-    }
-    std::string err()
-    {
-        return stream_text(console.err);
-    }
-};
-
 struct ReadResult {
     ArgumentsEnd end;
     ConvertOptions options;
@@ -62,8 +27,8 @@ ReadResult read(const std::vector<const char*>& arguments)
     ReadResult result;
     result.end = read_arguments(static_cast<int>(argv.size()), argv.data(), result.options, captured.console);
     result.console_silent = captured.console.silent;
-    result.out = captured.out();
-    result.err = captured.err();
+    result.out = captured.printed_out();
+    result.err = captured.printed_err();
     return result;
 }
 

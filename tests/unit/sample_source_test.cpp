@@ -65,27 +65,6 @@ Bytes doubles(std::initializer_list<double> samples)
     return bytes;
 }
 
-// An open input holding the given bytes, in a temporary folder of its own.
-struct InputFile {
-    TempDir dir;
-    InStream in;
-
-    explicit InputFile(const Bytes& bytes)
-    {
-        const std::string name = dir.file("data");
-        write_file(name, bytes);
-        if (!in_open(in, name.c_str())) {
-            ADD_FAILURE() << "cannot open " << name;
-        }
-    }
-    ~InputFile()
-    {
-        in_close(in);
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-};
-
 std::string hex(const Bytes& bytes)
 {
     static const char digits[] = "0123456789ABCDEF";

@@ -14,36 +14,26 @@ namespace {
 
 Conversion convert(const Bytes& file)
 {
-    TempDir dir;
-    const std::string in_name = dir.file("in.wav");
-    const std::string out_name = dir.file("out.711");
-    write_file(in_name, file);
-
+    InputFile input(file);
+    const std::string out_name = input.dir.file("out.711");
     Conversion result;
-    InStream in;
-    OutStream out;
-    if (!in_open(in, in_name.c_str())) {
-        ADD_FAILURE() << "cannot open the input";
+    if (!input.opened) {
         return result;
     }
     // Every file here has its format chunk at byte 12.
-    const WaveInspection inspection = inspect_wave_input(in, canonical_fmt_body);
+    const WaveInspection inspection = inspect_wave_input(input.in, canonical_fmt_body);
     if (inspection.check != WaveCheck::ok) {
         ADD_FAILURE() << "input refused";
-        in_close(in);
         return result;
     }
+    OutStream out;
     if (!out_open(out, out_name.c_str())) {
         ADD_FAILURE() << "cannot open the output";
-        in_close(in);
         return result;
     }
     std::vector<std::int32_t> calls;
-    const ProgressHook hook = record_progress(calls);
-    result.status = convert_wav_to_alaw(in, out, inspection.layout, hook);
-    in_close(in);
+    result.status = convert_wav_to_alaw(input.in, out, inspection.layout, record_progress(calls));
     result.output = read_file(out_name);
-
     result.shown = shown_changes(calls);
     return result;
 }
