@@ -64,9 +64,9 @@ ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, std::int32_t bit
         }
 
         const unsigned char* const end = expand_codes(expansion, codes.bytes, count, phase, room.bytes);
-        const std::size_t written = static_cast<std::size_t>(end - room.bytes);
-        out_commit(out, written);
-        bytes_written += written;
+        const std::size_t sample_bytes = static_cast<std::size_t>(end - room.bytes);
+        out_commit(out, sample_bytes);
+        bytes_written += sample_bytes;
         in_consume(in, count);
         codes_read += count;
         if (codes_read >= step.next) {

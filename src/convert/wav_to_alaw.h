@@ -11,8 +11,9 @@
 
 // Converts the data that inspect_wave_input found: one line code for every
 // value the sample source delivers while it has taken fewer bytes than the
-// data chunk's size and the input has not ended. Flushes and closes the output. The caller
-// has printed the information line and started the display.
+// data chunk's size and the input has not ended. Flushes and closes the
+// output. The caller has printed the information line and started the
+// display.
 ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout& layout,
                                   const ProgressHook& progress);
 
