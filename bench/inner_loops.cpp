@@ -3,8 +3,7 @@
 // reports its speed in input bytes per second; one pass covers 64 KiB of
 // input, so that input and output stay in the caches as they do between
 // the streams' buffers.
-#include "alaw/alaw_tables.h"
-#include "convert/alaw_to_wav.h"
+#include "convert/code_expansion.h"
 #include "convert/sample_source.h"
 #include "convert/wav_to_alaw.h"
 
@@ -36,7 +35,6 @@ std::vector<unsigned char> noise(std::size_t count)
 // in MiB (a long input makes the pair table at 8 bits and 8000 Hz).
 void alaw_codes_to_samples(benchmark::State& state)
 {
-    build_alaw_tables();
     const CodeExpansion expansion = init_code_expansion(
         static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)),
         static_cast<std::uint64_t>(state.range(2)) * 1024 * 1024);
@@ -56,7 +54,6 @@ void alaw_codes_to_samples(benchmark::State& state)
 // Arguments: sample width in bits, channels, input rate in Hz.
 void wave_frames_to_codes(benchmark::State& state)
 {
-    build_alaw_tables();
     WaveLayout layout{};
     layout.coding = SampleCoding::integer;
     layout.container_bytes = static_cast<int>(state.range(0) / 8);

@@ -16,7 +16,7 @@
 // Besides the sanitizers' own checks the target aborts when a run ends with
 // a status other than 0 or 1, or leaves a file descriptor open.
 
-#include "run.h"
+#include "cli/run.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -18,7 +18,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;
     }
-    build_alaw_tables();
     const std::uint8_t* encode = alaw_tables().encode_table;
 
     // 300 Hz up to 3400 Hz, the telephone band, at half of full scale.

@@ -1,4 +1,4 @@
-#include "alaw_tables.h"
+#include "alaw/alaw_tables.h"
 
 namespace {
 
@@ -74,11 +74,7 @@ constexpr ALawTables compute_alaw_tables()
     return tables;
 }
 
-// Computed by the compiler: a run on a file of a second spent half of its
-// own instructions building them.
 constexpr ALawTables computed_tables = compute_alaw_tables();
-
-ALawTables tables;
 
 } // namespace
 
@@ -87,13 +83,7 @@ std::uint8_t bit_reverse(std::uint8_t byte)
     return reverse_bits(byte);
 }
 
-bool build_alaw_tables()
-{
-    tables = computed_tables;
-    return true;
-}
-
 const ALawTables& alaw_tables()
 {
-    return tables;
+    return computed_tables;
 }

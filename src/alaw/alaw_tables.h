@@ -15,13 +15,9 @@ struct ALawTables {
 // Bit k of the argument becomes bit 7 - k of the result.
 std::uint8_t bit_reverse(std::uint8_t byte);
 
-// Fills the process-wide tables from a copy that the compiler computed, so
-// that a run pays nothing to build them. The storage is static, so this cannot fail
-// and a conversion can never run without both tables; it always returns
-// true. Calling it again rebuilds the same values.
-bool build_alaw_tables();
-
-// The tables built by build_alaw_tables.
+// The tables, computed by the compiler, so that a run pays nothing for
+// them: built at run time they cost a run on a one-second file half of its
+// instructions.
 const ALawTables& alaw_tables();
 
 #endif

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #include <cstring>
 
@@ -129,7 +129,6 @@ ArgumentsEnd read_arguments(int argc, const char* const* argv, ConvertOptions& o
             break;
         }
         case 'S':
-            options.silent = true;
             console.silent = true;
             break;
         default:

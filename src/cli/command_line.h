@@ -2,11 +2,21 @@
 #ifndef ORVANE_COMMAND_LINE_H
 #define ORVANE_COMMAND_LINE_H
 
-#include "console.h"
-#include "convert/convert_options.h"
+#include "cli/console.h"
 
 #include <cstdint>
 #include <string>
+
+// The settings of one run, as read from the command line; -s goes to the
+// console, which alone shows or hides the messages.
+struct ConvertOptions {
+    bool has_input_name = false;
+    std::string input_name;
+    bool has_output_name = false; // an empty given name is still a name
+    std::string output_name;
+    std::int32_t wave_bits = 16;   // WAVE output width: 8 or 16
+    std::int32_t wave_rate = 8000; // WAVE output rate: 8000, 11025, 22050, 44100
+};
 
 // Reads a decimal the way the C library's integer conversion does (white
 // space, one sign, digits, the rest ignored), but accumulates in 32 bits

@@ -1,6 +1,6 @@
-#include "console.h"
+#include "cli/console.h"
 
-#include "console_stream.h"
+#include "cli/console_stream.h"
 
 #include <cstdarg>
 #include <string>
@@ -94,7 +94,7 @@ int fatal_error(Console& console, const char* format, ...)
 {
     // A display step still held back comes before the message, as on the
     // screen. Nothing else is flushed here, so that the banner of a run that
-    // fails before it converts stays where it always was.
+    // fails before it converts keeps its place in the stream's order.
     if (console.display_pending) {
         std::fflush(console.out);
         console.display_pending = false;
@@ -124,8 +124,8 @@ void print_wave_info_line(Console& console, const WaveHeader& h)
     if (console.silent) {
         return;
     }
-    // The width as the header states it: 8 and 16 as ever, 24 or 32 for the
-    // wider files that are read now.
+    // The width as the header states it, 24 or 32 for the wider files as
+    // well as 8 and 16.
     std::fprintf(console.out, "Input format:  WAVe %d-Bit %ld Hz %s\nOutput format: aLaw 8000 Hz Mono\n\n",
                  static_cast<int>(h.bits_per_sample),
                  static_cast<long>(static_cast<std::int32_t>(h.sample_rate)),

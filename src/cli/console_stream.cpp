@@ -1,7 +1,7 @@
-#include "console_stream.h"
+#include "cli/console_stream.h"
 
 #ifdef _WIN32
-#include "windows_text.h"
+#include "cli/windows_text.h"
 
 #include <io.h>
 
@@ -56,7 +56,7 @@ void write_console_text(std::FILE* stream, const std::string& text)
         const DWORD chunk = left > 4096 ? 4096 : static_cast<DWORD>(left);
         DWORD written = 0;
         if (!WriteConsoleW(console, rest, chunk, &written, nullptr) || written == 0) {
-            return; // a console write that fails changes nothing, as ever
+            return; // a console write that fails changes nothing
         }
         rest += written;
         left -= written;

@@ -1,7 +1,7 @@
-#include "file_names.h"
+#include "cli/file_names.h"
 
 #ifdef _WIN32
-#include "windows_text.h"
+#include "cli/windows_text.h"
 
 std::filesystem::path file_path(const std::string& name)
 {

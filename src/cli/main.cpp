@@ -1,4 +1,4 @@
-#include "run.h"
+#include "cli/run.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@ int main(int argc, char** argv)
 {
     Console console;
     const int status = run(argc, argv, console);
-    // A console write that fails changes nothing, as ever; what matters is
+    // A console write that fails changes nothing; what matters is
     // that everything reaches it before the process ends.
     std::fflush(stdout);
     return status;

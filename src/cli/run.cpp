@@ -1,12 +1,11 @@
-#include "run.h"
+#include "cli/run.h"
 
-#include "alaw/alaw_tables.h"
-#include "command_line.h"
+#include "cli/command_line.h"
+#include "cli/file_names.h"
 #include "convert/alaw_to_wav.h"
 #include "convert/byte_stream.h"
 #include "convert/wav_to_alaw.h"
 #include "convert/wave_input.h"
-#include "file_names.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -127,7 +126,6 @@ int run(int argc, const char* const* argv, Console& console)
     if (is_directory(options.input_name) || !in_open(r.in, input_name)) {
         return fatal_error(console, "Error opening %s\n", input_name);
     }
-    build_alaw_tables();
     const std::uint64_t input_size = measure_size(options.input_name);
 
     // Only an input longer than a bare header can be WAVE; one that shrank
@@ -174,9 +172,10 @@ int run(int argc, const char* const* argv, Console& console)
         progress_start(console);
         status = convert_wav_to_alaw(r.in, r.out, inspection.layout, progress);
     } else {
-        print_alaw_info_line(console, provisional_wave_header(options, input_size));
+        print_alaw_info_line(console,
+                             provisional_wave_header(options.wave_bits, options.wave_rate, input_size));
         progress_start(console);
-        status = convert_alaw_to_wav(r.in, r.out, options, input_size, progress);
+        status = convert_alaw_to_wav(r.in, r.out, options.wave_bits, options.wave_rate, input_size, progress);
     }
     return conversion_result(r, status);
 }

@@ -2,7 +2,7 @@
 #ifndef ORVANE_RUN_H
 #define ORVANE_RUN_H
 
-#include "console.h"
+#include "cli/console.h"
 
 // Returns the exit status: 0 after a finished conversion or the help
 // option, 1 otherwise. Every file it opens is closed again on return.

@@ -1,4 +1,4 @@
-#include "windows_text.h"
+#include "cli/windows_text.h"
 
 #ifdef _WIN32
 

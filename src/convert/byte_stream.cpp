@@ -1,4 +1,4 @@
-#include "byte_stream.h"
+#include "convert/byte_stream.h"
 
 #include <climits>
 #include <condition_variable>
@@ -82,10 +82,10 @@ void writer_loop(OutWriter& writer)
 bool start_writer(OutStream& out)
 {
     try {
-        std::unique_ptr<unsigned char[]> buffer(new unsigned char[out_buffer_size]);
+        std::unique_ptr<unsigned char[]> buffer(new unsigned char[out_buffer_size + out_overrun]);
         std::unique_ptr<OutWriter, OutWriterStop> writer(new OutWriter);
         writer->file = out.file;
-        writer->held.reset(new unsigned char[out_buffer_size]);
+        writer->held.reset(new unsigned char[out_buffer_size + out_overrun]);
         writer->thread = std::thread(writer_loop, std::ref(*writer));
         out.writer = std::move(writer);
         out.buffer = std::move(buffer);
@@ -239,7 +239,7 @@ bool out_open(OutStream& out, const char* name)
     if (out.file == nullptr) {
         return false;
     }
-    out.buffer.reset(new unsigned char[out_first_buffer_size]);
+    out.buffer.reset(new unsigned char[out_first_buffer_size + out_overrun]);
     out.capacity = out_first_buffer_size;
     return true;
 }

@@ -47,8 +47,8 @@ struct OutWriterStop {
 
 struct OutStream {
     std::FILE* file = nullptr;
-    std::unique_ptr<unsigned char[]> buffer;
-    std::size_t capacity = 0; // the buffer's size: first small, then large
+    std::unique_ptr<unsigned char[]> buffer; // capacity bytes, and out_overrun behind
+    std::size_t capacity = 0;                // first small, then large
     std::size_t length = 0;
     std::uint64_t flushed = 0; // bytes handed on from the small buffer
     bool error = false;        // a write, flush, seek or close failed (a write on
@@ -72,10 +72,22 @@ inline int in_get(InStream& in)
     return in.buffer[in.position++];
 }
 
-// Bytes that can be taken without touching the file.
-inline std::size_t in_buffered(const InStream& in)
+// The buffered bytes not used yet, which a loop may read in place; empty
+// when the next byte needs a refill (in_fill).
+struct InWindow {
+    const unsigned char* bytes;
+    std::size_t size;
+};
+
+inline InWindow in_window(const InStream& in)
 {
-    return in.length - in.position;
+    return {in.buffer.get() + in.position, in.length - in.position};
+}
+
+// The first count bytes of the window have been used.
+inline void in_consume(InStream& in, std::size_t count)
+{
+    in.position += count;
 }
 
 // Reads up to count bytes; fewer means the end came and sets eof.
@@ -110,6 +122,32 @@ inline void out_put(OutStream& out, unsigned char byte)
 }
 
 void out_write(OutStream& out, const unsigned char* data, std::size_t count);
+
+// Room at the end of the buffer for a loop to write into in place: at least
+// the count asked for, which must not exceed out_first_buffer_size (the
+// buffer is handed on first when it has less), and behind it out_overrun
+// bytes more that may be written over. A loop that copies a fixed number of
+// bytes per item is quicker than one that copies exactly; what lands past
+// what it commits is overwritten by the next write or never handed on.
+constexpr std::size_t out_overrun = 16;
+struct OutRoom {
+    unsigned char* bytes;
+    std::size_t size;
+};
+
+inline OutRoom out_room(OutStream& out, std::size_t count)
+{
+    if (out.capacity - out.length < count) {
+        out_flush(out);
+    }
+    return {out.buffer.get() + out.length, out.capacity - out.length};
+}
+
+// The first count bytes of the room hold output now.
+inline void out_commit(OutStream& out, std::size_t count)
+{
+    out.length += count;
+}
 
 // Writes out everything and goes back to the first byte; false when a
 // write failed or the file cannot seek.

@@ -1,27 +1,55 @@
-#include "sample_source.h"
+#include "convert/sample_source.h"
 
+#include "convert/byte_order.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-// Weight of each window position in each phase: the number of the 11 x P
-// time slices that the frame and the output value share.
-const unsigned char weights_11025[8][11] = {
-    {8, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 2, 8, 1, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 7, 4, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 4, 7, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 1, 8, 2, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 6, 5, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 8},
+// The box filter's weights: value k of a window (there are P, the number of
+// phases) covers slices 11k to 11k + 10 of the window's 11 x P time slices,
+// frame i covers slices Pi to Pi + P - 1, and the weight of frame i in value
+// k is the number of slices the two share.
+struct BoxWeights {
+    unsigned char of_phase[8][11];
 };
-const unsigned char weights_22050[4][11] = {
-    {4, 4, 3, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 1, 4, 4, 2, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 2, 4, 4, 1, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 3, 4, 4},
-};
-const unsigned char weights_44100[2][11] = {
-    {2, 2, 2, 2, 2, 1, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 1, 2, 2, 2, 2, 2},
-};
+
+constexpr BoxWeights box_weights(int phases)
+{
+    BoxWeights box{};
+    for (int phase = 0; phase < phases; ++phase) {
+        for (int frame = 0; frame < 11; ++frame) {
+            const int start = std::max(11 * phase, phases * frame);
+            const int end = std::min(11 * phase + 11, phases * frame + phases);
+            box.of_phase[phase][frame] = static_cast<unsigned char>(end > start ? end - start : 0);
+        }
+    }
+    return box;
+}
+
+// Every value is a mean of 11 slices, which window_value divides by.
+constexpr bool weighs_11_slices(const BoxWeights& box, int phases)
+{
+    for (int phase = 0; phase < phases; ++phase) {
+        int slices = 0;
+        for (int frame = 0; frame < 11; ++frame) {
+            slices += box.of_phase[phase][frame];
+        }
+        if (slices != 11) {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr BoxWeights weights_11025 = box_weights(8);
+constexpr BoxWeights weights_22050 = box_weights(4);
+constexpr BoxWeights weights_44100 = box_weights(2);
+static_assert(weighs_11_slices(weights_11025, 8) && weighs_11_slices(weights_22050, 4) &&
+                  weighs_11_slices(weights_44100, 2),
+              "a box filter's weights must cover 11 slices in every phase");
 
 // One channel's sample as a signed 16-bit value (8-bit samples stay
 // unsigned bytes and are handled apart).
@@ -30,17 +58,12 @@ std::int32_t sample16(const SampleSource& source, const unsigned char* p)
     if (source.coding == SampleCoding::floating) {
         double x;
         if (source.container_bytes == 4) {
-            std::uint32_t bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                 (static_cast<std::uint32_t>(p[2]) << 16) |
-                                 (static_cast<std::uint32_t>(p[3]) << 24);
+            const std::uint32_t bits = load_u32_le(p);
             float f;
             std::memcpy(&f, &bits, 4);
             x = f;
         } else {
-            std::uint64_t bits = 0;
-            for (int i = 7; i >= 0; --i) {
-                bits = (bits << 8) | p[i];
-            }
+            const std::uint64_t bits = load_u64_le(p);
             std::memcpy(&x, &bits, 8);
         }
         const double scaled = x * 32768.0;
@@ -56,8 +79,7 @@ std::int32_t sample16(const SampleSource& source, const unsigned char* p)
         return static_cast<std::int32_t>(std::floor(scaled));
     }
     // The container's top two bytes, low first, are the 16-bit sample.
-    const int top = source.container_bytes - 2;
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[top] | (p[top + 1] << 8)));
+    return load_i16_le(p + source.container_bytes - 2);
 }
 
 bool is_bytes(const SampleSource& source)
@@ -145,15 +167,15 @@ SampleSource init_sample_source(const WaveLayout& layout)
     switch (layout.header.sample_rate) {
     case 11025:
         source.phases = 8;
-        source.weights = weights_11025;
+        source.weights = weights_11025.of_phase;
         break;
     case 22050:
         source.phases = 4;
-        source.weights = weights_22050;
+        source.weights = weights_22050.of_phase;
         break;
     case 44100:
         source.phases = 2;
-        source.weights = weights_44100;
+        source.weights = weights_44100.of_phase;
         break;
     default:
         source.phases = 1;
@@ -165,18 +187,17 @@ SampleSource init_sample_source(const WaveLayout& layout)
 void decode_frames(const SampleSource& source, const unsigned char* p, std::size_t count,
                    unsigned char* values)
 {
-    // The common layouts get loops of their own; the rest take the general
-    // channel-by-channel path.
+    // The common layouts get loops of their own: in bench/inner_loops each
+    // takes a third to a sixteenth of the general path's time. The rest go
+    // channel by channel.
     if (is_int(source, 2, 1)) {
         for (std::size_t i = 0; i < count; ++i) {
             values[i] = static_cast<unsigned char>(p[2 * i + 1] ^ 0x80);
         }
     } else if (is_int(source, 2, 2)) {
         for (std::size_t i = 0; i < count; ++i, p += 4) {
-            const std::int32_t left =
-                static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-            const std::int32_t right =
-                static_cast<std::int16_t>(static_cast<std::uint16_t>(p[2] | (p[3] << 8)));
+            const std::int32_t left = load_i16_le(p);
+            const std::int32_t right = load_i16_le(p + 2);
             // An arithmetic shift of the sum is the floor of the mean.
             values[i] = static_cast<unsigned char>((((left + right) >> 1) + 32768) >> 8);
         }
@@ -192,10 +213,8 @@ void decode_frames(const SampleSource& source, const unsigned char* p, std::size
         const int top = source.container_bytes - 2;
         const int right = source.channels == 2 ? source.container_bytes + top : top;
         for (std::size_t i = 0; i < count; ++i, p += source.frame_bytes) {
-            const std::int32_t left_sample =
-                static_cast<std::int16_t>(static_cast<std::uint16_t>(p[top] | (p[top + 1] << 8)));
-            const std::int32_t right_sample =
-                static_cast<std::int16_t>(static_cast<std::uint16_t>(p[right] | (p[right + 1] << 8)));
+            const std::int32_t left_sample = load_i16_le(p + top);
+            const std::int32_t right_sample = load_i16_le(p + right);
             values[i] = static_cast<unsigned char>((((left_sample + right_sample) >> 1) + 32768) >> 8);
         }
     } else {
@@ -211,16 +230,10 @@ unsigned char read_frame(SampleSource& source, InStream& in, std::uint64_t& cons
         return source.last_frame_value;
     }
     consumed_bytes += source.frame_bytes;
-    if (in_buffered(in) >= source.frame_bytes) {
-        unsigned char value;
-        decode_frames(source, in.buffer.get() + in.position, 1, &value);
-        in.position += source.frame_bytes;
-        source.last_frame_value = value;
-        return value;
-    }
-
-    // The frame straddles a refill (or the end): gather it channel by
-    // channel, keeping a running sum so that any channel count fits.
+    // Channel by channel, keeping a running sum, so that a frame of any size
+    // may straddle a refill. Frames that lie whole in the buffer go through
+    // decode_frames in blocks; only those around a refill, the end of the
+    // input or the data's limit come here.
     std::int64_t sum = 0;
     for (int c = 0; c < source.channels; ++c) {
         unsigned char sample[8];
@@ -276,13 +289,13 @@ void reduce_blocks(SampleSource& source, const unsigned char* frames, std::size_
         decode_frames(source, frames + done * window_bytes, 11 * n, window_values);
         switch (source.phases) {
         case 8:
-            values = reduce_windows(weights_11025, 8, window_values, n, values);
+            values = reduce_windows(weights_11025.of_phase, 8, window_values, n, values);
             break;
         case 4:
-            values = reduce_windows(weights_22050, 4, window_values, n, values);
+            values = reduce_windows(weights_22050.of_phase, 4, window_values, n, values);
             break;
         default:
-            values = reduce_windows(weights_44100, 2, window_values, n, values);
+            values = reduce_windows(weights_44100.of_phase, 2, window_values, n, values);
             break;
         }
     }

@@ -3,8 +3,8 @@
 #ifndef ORVANE_SAMPLE_SOURCE_H
 #define ORVANE_SAMPLE_SOURCE_H
 
-#include "byte_stream.h"
-#include "wave_input.h"
+#include "convert/byte_stream.h"
+#include "convert/wave_input.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "wav_to_alaw.h"
+#include "convert/wav_to_alaw.h"
 
 #include "alaw/alaw_tables.h"
-#include "sample_source.h"
+#include "convert/sample_source.h"
 
 namespace {
 
@@ -18,26 +18,23 @@ std::size_t convert_buffered_blocks(SampleSource& source, InStream& in, OutStrea
         return 0;
     }
     const std::uint64_t block_bytes = static_cast<std::uint64_t>(block_frames(source)) * source.frame_bytes;
-    std::uint64_t count = in_buffered(in) / block_bytes;
+    const InWindow frames = in_window(in);
+    std::uint64_t count = frames.size / block_bytes;
     if (count > (limit - 1) / block_bytes) {
         count = (limit - 1) / block_bytes;
-    }
-    // No more codes than an emptied output buffer takes.
-    const std::size_t most = out.capacity / static_cast<std::size_t>(source.phases);
-    if (count > most) {
-        count = most;
     }
     if (count == 0) {
         return 0;
     }
-    const std::size_t n = static_cast<std::size_t>(count);
-    const std::size_t codes = n * static_cast<std::size_t>(source.phases);
-    if (out.capacity - out.length < codes) {
-        out_flush(out);
+    // No more codes than the output buffer takes.
+    const std::size_t phases = static_cast<std::size_t>(source.phases);
+    const OutRoom room = out_room(out, phases);
+    if (count > room.size / phases) {
+        count = room.size / phases;
     }
-    encode_blocks(source, in.buffer.get() + in.position, n, out.buffer.get() + out.length);
-    out.length += codes;
-    in.position += static_cast<std::size_t>(count * block_bytes);
+    const std::size_t n = static_cast<std::size_t>(count);
+    out_commit(out, encode_blocks(source, frames.bytes, n, room.bytes));
+    in_consume(in, static_cast<std::size_t>(count * block_bytes));
     consumed_bytes += count * block_bytes;
     return n;
 }

@@ -2,17 +2,18 @@
 #ifndef ORVANE_WAV_TO_ALAW_H
 #define ORVANE_WAV_TO_ALAW_H
 
-#include "byte_stream.h"
-#include "convert_status.h"
-#include "sample_source.h"
-#include "wave_input.h"
+#include "convert/byte_stream.h"
+#include "convert/convert_status.h"
+#include "convert/sample_source.h"
+#include "convert/wave_input.h"
 
 #include <cstddef>
 
 // Converts the data that inspect_wave_input found: one line code for every
-// value the sample source delivers while fewer than D bytes have been taken
-// and the input has not ended. Flushes and closes the output. The caller
-// has printed the information line and started the display.
+// value the sample source delivers while it has taken fewer bytes than the
+// data chunk's size and the input has not ended. Flushes and closes the
+// output. The caller has printed the information line and started the
+// display.
 ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout& layout,
                                   const ProgressHook& progress);
 

@@ -1,69 +1,43 @@
-#include "wave_header.h"
+#include "convert/wave_header.h"
+
+#include "convert/byte_order.h"
 
 #include <cstring>
-
-namespace {
-
-std::uint16_t get_u16(const unsigned char* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t get_u32(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void put_u16(unsigned char* p, std::uint16_t v)
-{
-    p[0] = static_cast<unsigned char>(v & 0xFF);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-void put_u32(unsigned char* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
-    }
-}
-
-} // namespace
 
 WaveHeader parse_wave_header(const unsigned char (&image)[wave_header_bytes])
 {
     WaveHeader h{};
     std::memcpy(h.riff_id, image + 0, 4);
-    h.riff_size = get_u32(image + 4);
+    h.riff_size = load_u32_le(image + 4);
     std::memcpy(h.wave_id, image + 8, 4);
     std::memcpy(h.fmt_id, image + 12, 4);
-    h.fmt_size = get_u32(image + 16);
-    h.format_tag = get_u16(image + 20);
-    h.channels = get_u16(image + 22);
-    h.sample_rate = get_u32(image + 24);
-    h.byte_rate = get_u32(image + 28);
-    h.block_align = get_u16(image + 32);
-    h.bits_per_sample = get_u16(image + 34);
+    h.fmt_size = load_u32_le(image + 16);
+    h.format_tag = load_u16_le(image + 20);
+    h.channels = load_u16_le(image + 22);
+    h.sample_rate = load_u32_le(image + 24);
+    h.byte_rate = load_u32_le(image + 28);
+    h.block_align = load_u16_le(image + 32);
+    h.bits_per_sample = load_u16_le(image + 34);
     std::memcpy(h.data_id, image + 36, 4);
-    h.data_size = get_u32(image + 40);
+    h.data_size = load_u32_le(image + 40);
     return h;
 }
 
 void format_wave_header(const WaveHeader& h, unsigned char (&image)[wave_header_bytes])
 {
     std::memcpy(image + 0, h.riff_id, 4);
-    put_u32(image + 4, h.riff_size);
+    store_u32_le(image + 4, h.riff_size);
     std::memcpy(image + 8, h.wave_id, 4);
     std::memcpy(image + 12, h.fmt_id, 4);
-    put_u32(image + 16, h.fmt_size);
-    put_u16(image + 20, h.format_tag);
-    put_u16(image + 22, h.channels);
-    put_u32(image + 24, h.sample_rate);
-    put_u32(image + 28, h.byte_rate);
-    put_u16(image + 32, h.block_align);
-    put_u16(image + 34, h.bits_per_sample);
+    store_u32_le(image + 16, h.fmt_size);
+    store_u16_le(image + 20, h.format_tag);
+    store_u16_le(image + 22, h.channels);
+    store_u32_le(image + 24, h.sample_rate);
+    store_u32_le(image + 28, h.byte_rate);
+    store_u16_le(image + 32, h.block_align);
+    store_u16_le(image + 34, h.bits_per_sample);
     std::memcpy(image + 36, h.data_id, 4);
-    put_u32(image + 40, h.data_size);
+    store_u32_le(image + 40, h.data_size);
 }
 
 bool is_wave_header(const WaveHeader& h)

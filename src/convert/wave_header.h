@@ -2,7 +2,7 @@
 #ifndef ORVANE_WAVE_HEADER_H
 #define ORVANE_WAVE_HEADER_H
 
-#include "byte_stream.h"
+#include "convert/byte_stream.h"
 
 #include <cstdint>
 

@@ -1,4 +1,6 @@
-#include "wave_input.h"
+#include "convert/wave_input.h"
+
+#include "convert/byte_order.h"
 
 #include <cstring>
 
@@ -7,12 +9,6 @@ namespace {
 constexpr std::uint16_t format_pcm = 1;
 constexpr std::uint16_t format_float = 3;
 constexpr std::uint16_t format_extensible = 0xFFFE;
-
-std::uint32_t get_u32(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 constexpr std::uint64_t riff_header_bytes = 12; // "RIFF", size, "WAVE"
 constexpr std::uint64_t chunk_header_bytes = 8;
@@ -47,7 +43,7 @@ WaveDetection walk_to_format_chunk(InStream& in, std::uint64_t size)
             }
             return result;
         }
-        const std::uint32_t chunk_size = get_u32(chunk + 4);
+        const std::uint32_t chunk_size = load_u32_le(chunk + 4);
         const std::uint64_t padded = static_cast<std::uint64_t>(chunk_size) + (chunk_size & 1u);
         if (body + padded + chunk_header_bytes > size || in_skip(in, padded) != padded) {
             return result;
@@ -92,7 +88,7 @@ bool find_data_chunk(InStream& in, std::uint64_t fmt_body, WaveLayout& layout)
             return false;
         }
         position += chunk_header_bytes;
-        const std::uint32_t size = get_u32(chunk + 4);
+        const std::uint32_t size = load_u32_le(chunk + 4);
         if (std::memcmp(chunk, "data", 4) == 0) {
             layout.data_offset = position;
             layout.data_size = size;
@@ -115,7 +111,7 @@ std::uint16_t read_sub_format(InStream& in, std::uint64_t fmt_body)
     if (in_seek(in, fmt_body + sub_format_offset)) {
         in_read(in, bytes, 2);
     }
-    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+    return load_u16_le(bytes);
 }
 
 int container_bytes_for(SampleCoding coding, std::uint16_t bits)

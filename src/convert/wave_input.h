@@ -2,8 +2,8 @@
 #ifndef ORVANE_WAVE_INPUT_H
 #define ORVANE_WAVE_INPUT_H
 
-#include "byte_stream.h"
-#include "wave_header.h"
+#include "convert/byte_stream.h"
+#include "convert/wave_header.h"
 
 #include <cstdint>
 
@@ -16,7 +16,7 @@ struct WaveLayout {
     // last 8 bytes hold; data_offset and data_size below are what counts.
     WaveHeader header;
     std::uint64_t data_offset = 0; // where the samples start
-    std::uint32_t data_size = 0;   // D: the data chunk's size
+    std::uint32_t data_size = 0;   // the data chunk's size, as it states it
     SampleCoding coding = SampleCoding::integer;
     int container_bytes = 2; // bytes per sample of one channel
     int channels = 1;        // at least 1

@@ -115,17 +115,39 @@ def wave_info(bits, rate, channels_text):
         bits, rate, channels_text)
 
 
-def wave_bytes(samples, rate=8000, bits=16, channels=1, format_tag=1, block_align=None,
-               data_size=None, extra_chunks=b"", fmt_extra=b""):
-    """A WAVE file image; extra_chunks go between the format and data chunks."""
+def u16(value):
+    return struct.pack("<H", value)
+
+
+def u32(value):
+    return struct.pack("<I", value)
+
+
+def chunk(tag, body, pad=True):
+    """A chunk; an odd body gets its fill byte unless pad is False."""
+    fill = b"\0" if pad and len(body) % 2 else b""
+    return tag + u32(len(body)) + body + fill
+
+
+def fmt_body(format_tag=1, channels=1, rate=8000, bits=16, block_align=None, extra=b""):
     if block_align is None:
         block_align = channels * ((bits + 7) // 8)
+    return struct.pack("<HHIIHH", format_tag, channels, rate, rate * block_align, block_align, bits) + extra
+
+
+def riff(*chunks):
+    body = b"WAVE" + b"".join(chunks)
+    return b"RIFF" + u32(len(body)) + body
+
+
+def wave_bytes(samples, rate=8000, bits=16, channels=1, format_tag=1, block_align=None,
+               data_size=None, extra_chunks=b"", fmt_extra=b""):
+    """A WAVE file image; extra_chunks go between the format and data chunks,
+    and the data chunk's size may claim other than the samples given."""
     if data_size is None:
         data_size = len(samples)
-    fmt = struct.pack("<HHIIHH", format_tag, channels, rate, rate * block_align, block_align, bits) + fmt_extra
-    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + extra_chunks
-    body += b"data" + struct.pack("<I", data_size) + samples
-    return b"RIFF" + struct.pack("<I", len(body)) + body
+    fmt = fmt_body(format_tag, channels, rate, bits, block_align, fmt_extra)
+    return riff(chunk(b"fmt ", fmt, pad=False), extra_chunks, b"data" + u32(data_size) + samples)
 
 
 def sha256(path):
@@ -211,22 +233,6 @@ def decode_table():
         plain = bit_reverse(code ^ 0xAA)
         m = plain & 0x7F
         table.append(levels[128 - m] if plain & 0x80 else levels[128 + m])
-    return table
-
-
-def encode_table():
-    """The line code of each 8-bit unsigned linear value (128 is zero)."""
-    levels = level_table()
-    table = []
-    for value in range(256):
-        key = (255 - value if value < 128 else value) * 256
-        j = 128
-        while levels[j] <= key:
-            j += 1
-        plain = j - 128
-        if value < 128:
-            plain |= 0x80
-        table.append(bit_reverse(plain) ^ 0xAA)
     return table
 
 

@@ -69,23 +69,20 @@ class Samples(TempDirTestCase):
 
 
 class Header(TempDirTestCase):
-    def test_final_header_of_8_bit_8000_hz(self):
-        self.write("rec.711", b"\x00" * 1000)
-        self.assert_status(self.run_program("rec.711", "-q8"), 0)
-        written = self.read("rec.WAV")
-        self.assertEqual(written[:44], bytes.fromhex(
-            "52494646 0C040000 57415645 666D7420 10000000 0100 0100 401F0000 401F0000 0100 0800"
-            "64617461 E8030000"))
-        self.assertEqual(len(written), 1044)
-
-    def test_final_header_of_16_bit_44100_hz(self):
-        self.write("rec.711", b"\x00" * 1000)
-        self.assert_status(self.run_program("rec.711", "-f44"), 0)
-        written = self.read("rec.WAV")
-        self.assertEqual(written[:44], bytes.fromhex(
-            "52494646 1C2B0000 57415645 666D7420 10000000 0100 0100 44AC0000 88580100 0200 1000"
-            "64617461 F82A0000"))
-        self.assertEqual(len(written), 44 + 11000)
+    def test_final_header(self):
+        # (option, header, file length) for 1000 codes
+        for option, header, length in [
+            ("-q8", "52494646 0C040000 57415645 666D7420 10000000 0100 0100 401F0000 401F0000 0100 0800"
+                    "64617461 E8030000", 1044),
+            ("-f44", "52494646 1C2B0000 57415645 666D7420 10000000 0100 0100 44AC0000 88580100 0200 1000"
+                     "64617461 F82A0000", 44 + 11000),
+        ]:
+            with self.subTest(option=option):
+                self.write("rec.711", b"\x00" * 1000)
+                self.assert_status(self.run_program("rec.711", option), 0)
+                written = self.read("rec.WAV")
+                self.assertEqual(written[:44], bytes.fromhex(header))
+                self.assertEqual(len(written), length)
 
     def test_empty_input(self):
         self.write("rec.711", b"")

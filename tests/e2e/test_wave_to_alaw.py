@@ -9,20 +9,12 @@ import random
 import struct
 import unittest
 
-from orvane_e2e import (BANNER, TempDirTestCase, alaw_info, alaw_progress, alaw_to_wave_expected, progress,
-                        wave_bytes)
+from orvane_e2e import (BANNER, TempDirTestCase, alaw_info, alaw_progress, alaw_to_wave_expected, chunk,
+                        fmt_body, on_windows_program, progress, riff, u16, u32, wave_bytes)
 from wave_to_alaw_reference import ENCODE, encode, expected_run
 
 TIMEOUT = 20  # seconds; every run here takes a few milliseconds
 EARLIER_OUTPUT = b"an A-law file made earlier"
-
-
-def u16(value):
-    return struct.pack("<H", value)
-
-
-def u32(value):
-    return struct.pack("<I", value)
 
 
 def words(*samples):
@@ -33,29 +25,12 @@ def floats(*values, double=False):
     return b"".join(struct.pack("<d" if double else "<f", v) for v in values)
 
 
-def chunk(tag, body, pad=True):
-    """A chunk; an odd body gets its fill byte unless pad is False."""
-    fill = b"\0" if pad and len(body) % 2 else b""
-    return tag + u32(len(body)) + body + fill
-
-
-def fmt_body(format_tag=1, channels=1, rate=8000, bits=16, block_align=None, extra=b""):
-    if block_align is None:
-        block_align = channels * ((bits + 7) // 8)
-    return struct.pack("<HHIIHH", format_tag, channels, rate, rate * block_align, block_align, bits) + extra
-
-
 def extensible_fmt(sub_format, channels=1, rate=8000, bits=16, valid_bits=None):
     """A 40-byte extensible format chunk body; its sub-format GUID lands at
     file byte 44 when the chunk starts at byte 12."""
     guid = u32(sub_format) + bytes.fromhex("000010008000 00aa00389b71".replace(" ", ""))
     extra = struct.pack("<HHI", 22, valid_bits or bits, (1 << channels) - 1 if channels < 32 else 0) + guid
     return fmt_body(0xFFFE, channels, rate, bits, extra=extra)
-
-
-def riff(*chunks):
-    body = b"WAVE" + b"".join(chunks)
-    return b"RIFF" + u32(len(body)) + body
 
 
 def noise(count, seed):
@@ -152,7 +127,7 @@ class PublishedValues(WaveToAlawCase):
                 self.assertEqual(output, want)
 
     def test_output_lengths_and_percentages(self):
-        # (label, rate, bits, data size D, bytes in the file behind the header,
+        # (label, rate, bits, data size, bytes in the file behind the header,
         #  output length, percentages shown)
         cases = [
             ("one second at 11025 Hz", 11025, 16, 22050, 22050, 8017, None),
@@ -160,17 +135,17 @@ class PublishedValues(WaveToAlawCase):
             ("44100 Hz, exactly 11 frames", 44100, 16, 22, 22, 1, [0, 100]),
             ("22050 Hz, 11 frames and a byte", 22050, 16, 23, 23, 5, [0, 95, 104]),
             ("11025 Hz, exactly 11 8-bit frames", 11025, 8, 11, 11, 1, [0, 100]),
-            ("44100 Hz, D = 100, file ends with the data", 44100, 16, 100, 100, 9, [0, 22, 44, 66, 88, 102]),
-            ("44100 Hz, D = 100, 1 byte behind the data", 44100, 16, 100, 101, 9, [0, 22, 44, 66, 88, 102]),
-            ("44100 Hz, D = 100, 10 bytes behind the data", 44100, 16, 100, 110, 9, [0, 22, 44, 66, 88, 110]),
-            ("44100 Hz, D = 100, 30 bytes behind the data", 44100, 16, 100, 130, 9, [0, 22, 44, 66, 88, 110]),
-            ("44100 Hz, D = 1, a window read behind it", 44100, 16, 1, 30, 1, [0, 2200]),
+            ("44100 Hz, data size 100, file ends with the data", 44100, 16, 100, 100, 9, [0, 22, 44, 66, 88, 102]),
+            ("44100 Hz, data size 100, 1 byte behind the data", 44100, 16, 100, 101, 9, [0, 22, 44, 66, 88, 102]),
+            ("44100 Hz, data size 100, 10 bytes behind the data", 44100, 16, 100, 110, 9, [0, 22, 44, 66, 88, 110]),
+            ("44100 Hz, data size 100, 30 bytes behind the data", 44100, 16, 100, 130, 9, [0, 22, 44, 66, 88, 110]),
+            ("44100 Hz, data size 1, a window read behind it", 44100, 16, 1, 30, 1, [0, 2200]),
             ("8000 Hz, two words", 8000, 16, 4, 4, 2, [0, 50, 100]),
             ("8000 Hz, 3 bytes of 16-bit data", 8000, 16, 3, 3, 2, [0, 66, 133]),
-            ("8000 Hz, file shorter than D", 8000, 8, 10, 4, 5, [0, 10, 20, 30, 40, 50]),
-            ("11025 Hz, file shorter than D", 11025, 8, 1000, 30, 17, [0, 1, 2, 3]),
-            ("D = 0 with samples present", 8000, 16, 0, 20, 0, [0]),
-            ("D = 0 at 11025 Hz", 11025, 16, 0, 100, 0, [0]),
+            ("8000 Hz, file shorter than its data size", 8000, 8, 10, 4, 5, [0, 10, 20, 30, 40, 50]),
+            ("11025 Hz, file shorter than its data size", 11025, 8, 1000, 30, 17, [0, 1, 2, 3]),
+            ("data size 0 with samples present", 8000, 16, 0, 20, 0, [0]),
+            ("data size 0 at 11025 Hz", 11025, 16, 0, 100, 0, [0]),
         ]
         for label, rate, bits, data_size, present, length, percentages in cases:
             with self.subTest(label):
@@ -261,7 +236,7 @@ class InformationLine(WaveToAlawCase):
 
 class Progress(WaveToAlawCase):
     def test_percentage_stays_exact_past_42949672_bytes(self):
-        # consumed x 100 no longer fits 32 bits from here on. The data are
+        # consumed x 100 does not fit 32 bits from here on. The data are
         # zeros of a sparse file, so the run stays quick.
         data_size = 48000000
         header = wave_bytes(b"", channels=2, data_size=data_size)
@@ -283,7 +258,10 @@ class WidthAndRateOptions(WaveToAlawCase):
     def test_valid_options_change_nothing(self):
         plain, plain_output = self.convert(self.image)
         self.assert_status(plain, 0)
-        for options in (["-f44", "-q8"], ["-q16", "-f8"], ["-F22050", "-Q8"], ["-f11", "-q16", "-f44100"]):
+        # "/" starts an option only in the Windows program; elsewhere "/Q8"
+        # would be a second input name.
+        upper = "/Q8" if on_windows_program() else "-Q8"
+        for options in (["-f44", "-q8"], ["-q16", "-f8"], ["-F22050", upper], ["-f11", "-q16", "-f44100"]):
             with self.subTest(options=options):
                 os.remove(self.path(self.output_name))
                 result, output = self.convert(self.image, *options)

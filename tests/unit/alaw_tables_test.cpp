@@ -7,13 +7,6 @@
 
 namespace {
 
-const ALawTables& built_tables()
-{
-    static const bool built = build_alaw_tables();
-    EXPECT_TRUE(built);
-    return alaw_tables();
-}
-
 // The line code that stores a plain code (sign, segment, step number).
 std::uint8_t line_code_of(unsigned plain)
 {
@@ -25,7 +18,7 @@ std::uint8_t line_code_of(unsigned plain)
 // Entry 0 is reachable through neither.
 std::uint16_t ladder_entry(int index)
 {
-    const ALawTables& tables = built_tables();
+    const ALawTables& tables = alaw_tables();
     if (index >= 128) {
         return tables.decode_table[line_code_of(static_cast<unsigned>(index - 128))];
     }
@@ -133,7 +126,7 @@ TEST(DecodeTable, TellingCodes)
         {0xAA, 0x00, 0x8010}, {0xAB, 0x80, 0x8010}, {0x2A, 0x01, 0x8020}, {0x2B, 0x81, 0x7FE0},
         {0xD4, 0x7E, 0xF820}, {0xD5, 0xFE, 0x07E0}, {0x54, 0x7F, 0xFFFF}, {0x55, 0xFF, 0x03E0},
     };
-    const ALawTables& tables = built_tables();
+    const ALawTables& tables = alaw_tables();
     for (const auto& row : rows) {
         EXPECT_EQ(bit_reverse(static_cast<std::uint8_t>(row.code ^ 0xAA)), row.plain) << std::hex << row.code;
         EXPECT_EQ(line_code_of(row.plain), row.code) << std::hex << row.plain;
@@ -143,7 +136,7 @@ TEST(DecodeTable, TellingCodes)
 
 TEST(DecodeTable, SignBitSelectsTheHalf)
 {
-    const ALawTables& tables = built_tables();
+    const ALawTables& tables = alaw_tables();
     std::set<std::uint16_t> levels;
     for (int code = 0; code < 256; ++code) {
         const std::uint16_t level = tables.decode_table[code];
@@ -172,7 +165,7 @@ TEST(EncodeTable, TellingValues)
         {127, 127, 0x80, 0xAB, 0x8010}, {128, 128, 0x00, 0xAA, 0x8010}, {129, 129, 0x10, 0xA2, 0x8120},
         {130, 130, 0x1F, 0x52, 0x8210}, {248, 248, 0x7E, 0xD4, 0xF820}, {249, 255, 0x7F, 0x54, 0xFFFF},
     };
-    const ALawTables& tables = built_tables();
+    const ALawTables& tables = alaw_tables();
     for (const auto& row : rows) {
         for (int v = row.first_v; v <= row.last_v; ++v) {
             const std::uint8_t code = tables.encode_table[v];
@@ -187,7 +180,7 @@ TEST(EncodeTable, TellingValues)
 // (w * 256), mirrored to the sign-set codes for values below 128.
 TEST(EncodeTable, EveryValuePicksTheFirstLevelAboveItsKey)
 {
-    const ALawTables& tables = built_tables();
+    const ALawTables& tables = alaw_tables();
     for (int v = 0; v < 256; ++v) {
         const bool lower = v < 128;
         const std::uint32_t key = static_cast<std::uint32_t>(lower ? 255 - v : v) * 256;
@@ -202,7 +195,7 @@ TEST(EncodeTable, EveryValuePicksTheFirstLevelAboveItsKey)
 
 TEST(EncodeTable, UsesSixtyFourCodesOfEachSign)
 {
-    const ALawTables& tables = built_tables();
+    const ALawTables& tables = alaw_tables();
     std::set<std::uint8_t> lower;
     std::set<std::uint8_t> upper;
     for (int v = 0; v < 256; ++v) {
@@ -215,7 +208,7 @@ TEST(EncodeTable, UsesSixtyFourCodesOfEachSign)
 
 TEST(EncodeDecode, RoundTripThroughTheHighByte)
 {
-    const ALawTables& tables = built_tables();
+    const ALawTables& tables = alaw_tables();
     auto back = [&tables](int v) { return tables.decode_table[tables.encode_table[v]] >> 8; };
 
     int exact = 0;

@@ -1,6 +1,7 @@
-#include "alaw_to_wav.h"
+#include "convert/alaw_to_wav.h"
 
 #include "alaw/alaw_tables.h"
+#include "convert/code_expansion.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,29 +16,18 @@ namespace {
 // have measured (by default the number of codes).
 Conversion convert(const Bytes& codes, std::int32_t bits, std::int32_t rate, std::int64_t input_size = -1)
 {
-    TempDir dir;
-    const std::string in_name = dir.file("in.711");
-    const std::string out_name = dir.file("out.wav");
-    write_file(in_name, codes);
-
-    ConvertOptions options;
-    options.wave_bits = bits;
-    options.wave_rate = rate;
-    std::vector<std::int32_t> calls;
-    const ProgressHook hook = record_progress(calls);
-
-    InStream in;
-    OutStream out;
+    InputFile input(codes);
+    const std::string out_name = input.dir.file("out.wav");
     Conversion result;
-    if (!in_open(in, in_name.c_str()) || !out_open(out, out_name.c_str())) {
+    OutStream out;
+    if (!input.opened || !out_open(out, out_name.c_str())) {
         ADD_FAILURE() << "cannot open the test files";
         return result;
     }
+    std::vector<std::int32_t> calls;
     const std::uint64_t size = input_size < 0 ? codes.size() : static_cast<std::uint64_t>(input_size);
-    result.status = convert_alaw_to_wav(in, out, options, size, hook);
-    in_close(in);
+    result.status = convert_alaw_to_wav(input.in, out, bits, rate, size, record_progress(calls));
     result.output = read_file(out_name);
-
     result.shown = shown_changes(calls);
     return result;
 }
@@ -303,10 +293,7 @@ TEST(AlawInputFitsWave, FourGibibyteBoundary)
 
 TEST(ProvisionalWaveHeader, OneSamplePerCodeAtAnyRate)
 {
-    ConvertOptions options;
-    options.wave_bits = 16;
-    options.wave_rate = 44100;
-    const WaveHeader header = provisional_wave_header(options, 1000);
+    const WaveHeader header = provisional_wave_header(16, 44100, 1000);
     EXPECT_EQ(header.sample_rate, 44100u);
     EXPECT_EQ(header.data_size, 2000u);
     EXPECT_EQ(header.riff_size, 2036u);

@@ -1,4 +1,4 @@
-#include "byte_stream.h"
+#include "convert/byte_stream.h"
 
 #include "test_support.h"
 
@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -25,8 +26,29 @@ Bytes pattern(std::size_t size)
     return bytes;
 }
 
+// As the converters' loops write: in place into the room, asking for a few
+// bytes and taking up to what it holds, then writing over the overrun
+// behind what is committed, which must never reach the file.
+void write_in_rooms(OutStream& out, const unsigned char* data, std::size_t count)
+{
+    const std::size_t piece = 5003;
+    while (count > 0) {
+        const OutRoom room = out_room(out, count < 11 ? count : 11);
+        std::size_t n = room.size < count ? room.size : count;
+        if (n > piece) {
+            n = piece;
+        }
+        std::memcpy(room.bytes, data, n);
+        std::memset(room.bytes + n, 0xEE, out_overrun);
+        out_commit(out, n);
+        data += n;
+        count -= n;
+    }
+}
+
 // Writes the bytes the ways the converters do: single bytes, runs of
-// several sizes, and flushes of part-filled buffers in between.
+// several sizes, in place or copied, and flushes of part-filled buffers in
+// between.
 void write_mixed(OutStream& out, const Bytes& bytes)
 {
     std::size_t i = 0;
@@ -39,7 +61,11 @@ void write_mixed(OutStream& out, const Bytes& bytes)
         if (n > bytes.size() - i) {
             n = bytes.size() - i;
         }
-        out_write(out, bytes.data() + i, n);
+        if (r % 4 == 1) {
+            write_in_rooms(out, bytes.data() + i, n);
+        } else {
+            out_write(out, bytes.data() + i, n);
+        }
         i += n;
         if (r % 3 == 2) {
             out_flush(out);
@@ -143,3 +169,50 @@ TEST(OutStream, FailedWriteOnTheWritersThreadIsReported)
     EXPECT_EQ(std::filesystem::file_size(name), out_grow_after + out_buffer_size);
 }
 #endif
+
+// The input read the ways the converters do: windows used in parts of
+// several sizes, a refill when one is empty, and single bytes and copies
+// in between; every byte must come once and in order, and the window must
+// come up empty only at the end.
+TEST(InStream, WindowsAndReadsTakeEveryByteInOrder)
+{
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, in_buffer_size, 3 * in_buffer_size + 77}) {
+        TempDir dir;
+        const std::string name = dir.file("in.bin");
+        const Bytes expected = pattern(size);
+        write_file(name, expected);
+        InStream in;
+        ASSERT_TRUE(in_open(in, name.c_str()));
+        Bytes taken;
+        const std::size_t parts[] = {1, 4093, 17, 70000, 2};
+        for (std::size_t r = 0;; ++r) {
+            InWindow window = in_window(in);
+            if (window.size == 0) {
+                if (!in_fill(in)) {
+                    break;
+                }
+                window = in_window(in);
+                ASSERT_GT(window.size, 0u);
+            }
+            if (r % 5 == 3) {
+                const int byte = in_get(in);
+                ASSERT_GE(byte, 0);
+                taken.push_back(static_cast<unsigned char>(byte));
+                continue;
+            }
+            if (r % 5 == 4) {
+                unsigned char copy[300];
+                taken.insert(taken.end(), copy, copy + in_read(in, copy, sizeof copy));
+                continue;
+            }
+            const std::size_t n =
+                parts[r % std::size(parts)] < window.size ? parts[r % std::size(parts)] : window.size;
+            taken.insert(taken.end(), window.bytes, window.bytes + n);
+            in_consume(in, n);
+        }
+        EXPECT_FALSE(in.error);
+        in_close(in);
+        ASSERT_EQ(taken.size(), expected.size()) << size;
+        EXPECT_TRUE(taken == expected) << size;
+    }
+}

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #include "test_support.h"
 
@@ -10,41 +10,6 @@
 #include <vector>
 
 namespace {
-
-// A console whose two streams are temporary files, so that what an
-// operation prints on each can be read back.
-struct CapturedConsole {
-    Console console;
-
-    CapturedConsole()
-    {
-        console.out = std::tmpfile();
-        console.err = std::tmpfile();
-        if (console.out == nullptr || console.err == nullptr) {
-            ADD_FAILURE() << "no temporary file for the console";
-        }
-    }
-    ~CapturedConsole()
-    {
-        if (console.out != nullptr) {
-            std::fclose(console.out);
-        }
-        if (console.err != nullptr) {
-            std::fclose(console.err);
-        }
-    }
-    CapturedConsole(const CapturedConsole&) = delete;
-    CapturedConsole& operator=(const CapturedConsole&) = delete;
-
-    std::string out()
-    {
-        return stream_text(console.out);
-    }
-    std::string err()
-    {
-        return stream_text(console.err);
-    }
-};
 
 struct ReadResult {
     ArgumentsEnd end;
@@ -62,8 +27,8 @@ ReadResult read(const std::vector<const char*>& arguments)
     ReadResult result;
     result.end = read_arguments(static_cast<int>(argv.size()), argv.data(), result.options, captured.console);
     result.console_silent = captured.console.silent;
-    result.out = captured.out();
-    result.err = captured.err();
+    result.out = captured.printed_out();
+    result.err = captured.printed_err();
     return result;
 }
 
@@ -140,7 +105,7 @@ TEST(ReadArguments, Defaults)
     EXPECT_FALSE(r.options.has_output_name);
     EXPECT_EQ(r.options.wave_bits, 16);
     EXPECT_EQ(r.options.wave_rate, 8000);
-    EXPECT_FALSE(r.options.silent);
+    EXPECT_FALSE(r.console_silent);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
 }
@@ -200,7 +165,7 @@ TEST(ReadArguments, InvalidValueStopsAtItsArgument)
         EXPECT_EQ(r.err, row.message) << describe(row.arguments);
         EXPECT_EQ(r.out, "") << describe(row.arguments);
         EXPECT_EQ(r.options.input_name, row.input_name) << describe(row.arguments);
-        EXPECT_FALSE(r.options.silent) << describe(row.arguments);
+        EXPECT_FALSE(r.console_silent) << describe(row.arguments);
     }
 }
 
@@ -213,7 +178,6 @@ TEST(ReadArguments, SilentOnlyHidesLaterFailures)
 
     const ReadResult alone = read({"-S"});
     EXPECT_EQ(alone.end, ArgumentsEnd::proceed);
-    EXPECT_TRUE(alone.options.silent);
     EXPECT_TRUE(alone.console_silent);
     EXPECT_FALSE(alone.options.has_input_name);
 }
@@ -281,7 +245,7 @@ TEST(ReadArguments, IgnoredArgumentsAndNames)
         if (row.output_name != nullptr) {
             EXPECT_EQ(r.options.output_name, row.output_name) << describe(row.arguments);
         }
-        EXPECT_FALSE(r.options.silent) << describe(row.arguments);
+        EXPECT_FALSE(r.console_silent) << describe(row.arguments);
         EXPECT_EQ(r.out, "") << describe(row.arguments);
         EXPECT_EQ(r.err, "") << describe(row.arguments);
     }
@@ -319,7 +283,7 @@ TEST(ReadArguments, SlashFollowsTheHost)
         }
     }
     const ReadResult silent = read({"/s", "a.711"});
-    EXPECT_EQ(silent.options.silent, slash_starts_options);
+    EXPECT_EQ(silent.console_silent, slash_starts_options);
     const ReadResult bits = read({"/q8", "-oout.wav"});
     EXPECT_EQ(bits.options.wave_bits, slash_starts_options ? 8 : 16);
     EXPECT_EQ(read({"/o", "x.wav"}).options.output_name, slash_starts_options ? "x.wav" : "");

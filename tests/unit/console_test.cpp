@@ -1,4 +1,4 @@
-#include "console.h"
+#include "cli/console.h"
 
 #include "test_support.h"
 
@@ -9,41 +9,12 @@
 #include <string>
 #include <thread>
 
-namespace {
-
-// A console whose streams are files, so that a test sees what has been
-// written out to them so far, apart from what a stream still holds.
-struct FileConsole {
-    TempDir dir;
-    std::string out_name = dir.file("out.txt");
-    std::string err_name = dir.file("err.txt");
-    Console console;
-
-    FileConsole()
-    {
-        console.out = std::fopen(out_name.c_str(), "wb");
-        console.err = std::fopen(err_name.c_str(), "wb");
-    }
-    ~FileConsole()
-    {
-        std::fclose(console.out);
-        std::fclose(console.err);
-    }
-    std::string written_out() const
-    {
-        const Bytes bytes = read_file(out_name);
-        return std::string(bytes.begin(), bytes.end());
-    }
-};
-
-} // namespace
-
 // Not every step goes out at once, but a person watching a long run must see
 // the number move: a step that comes after a pause reaches the screen without
 // anything else flushing it, and in the end every step stands in order.
 TEST(ProgressDisplay, StepsReachTheScreenWhileTheRunGoesOn)
 {
-    FileConsole f;
+    CapturedConsole f;
     Console& console = f.console;
     progress_start(console);
     EXPECT_EQ(f.written_out(), "  0% converted.\r");
@@ -66,7 +37,7 @@ TEST(ProgressDisplay, StepsReachTheScreenWhileTheRunGoesOn)
 // leaves the rest of standard output (the banner) where it was.
 TEST(ProgressDisplay, FailureMessageComesAfterTheDisplay)
 {
-    FileConsole f;
+    CapturedConsole f;
     Console& console = f.console;
     print_banner(console);
     EXPECT_EQ(fatal_error(console, "Missing input filename\n\n"), 1);

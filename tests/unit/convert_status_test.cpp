@@ -1,4 +1,4 @@
-#include "convert_status.h"
+#include "convert/convert_status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sample_source.h"
+#include "convert/sample_source.h"
 
 #include "test_support.h"
 
@@ -65,27 +65,6 @@ Bytes doubles(std::initializer_list<double> samples)
     return bytes;
 }
 
-// An open input holding the given bytes, in a temporary folder of its own.
-struct InputFile {
-    TempDir dir;
-    InStream in;
-
-    explicit InputFile(const Bytes& bytes)
-    {
-        const std::string name = dir.file("data");
-        write_file(name, bytes);
-        if (!in_open(in, name.c_str())) {
-            ADD_FAILURE() << "cannot open " << name;
-        }
-    }
-    ~InputFile()
-    {
-        in_close(in);
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-};
-
 std::string hex(const Bytes& bytes)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -103,9 +82,10 @@ const float nan = std::numeric_limits<float>::quiet_NaN();
 
 } // namespace
 
-// Each frame's value, both from a block of frames and through read_frame:
-// the first read of a freshly opened input gathers the frame piece by
-// piece, the second takes it from the filled buffer.
+// Each frame's value, both from a block of frames (where the common layouts
+// have loops of their own) and through read_frame, which goes channel by
+// channel: the first read of a freshly opened input starts with a refill,
+// the second finds the frame in the filled buffer.
 TEST(SampleSource, FrameValues)
 {
     const struct {

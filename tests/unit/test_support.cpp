@@ -1,7 +1,5 @@
 #include "test_support.h"
 
-#include "alaw/alaw_tables.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,21 +8,6 @@
 #include <stdexcept>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Every run builds the code tables before anything reads them; so do the
-// tests, whichever of them run.
-struct CodeTables : ::testing::Environment {
-    void SetUp() override
-    {
-        ASSERT_TRUE(build_alaw_tables());
-    }
-};
-
-::testing::Environment* const code_tables = ::testing::AddGlobalTestEnvironment(new CodeTables);
-
-} // namespace
 
 TempDir::TempDir()
 {
@@ -49,6 +32,67 @@ TempDir::~TempDir()
 std::string TempDir::file(const std::string& name) const
 {
     return (path_ / name).string();
+}
+
+InputFile::InputFile(const Bytes& bytes)
+{
+    const std::string name = dir.file("in.bin");
+    write_file(name, bytes);
+    opened = in_open(in, name.c_str());
+    if (!opened) {
+        ADD_FAILURE() << "cannot open " << name;
+    }
+}
+
+InputFile::~InputFile()
+{
+    in_close(in);
+}
+
+CapturedConsole::CapturedConsole()
+{
+    console.out = std::fopen(out_name.c_str(), "wb");
+    console.err = std::fopen(err_name.c_str(), "wb");
+    if (console.out == nullptr || console.err == nullptr) {
+        ADD_FAILURE() << "cannot open the console's files in " << out_name;
+    }
+}
+
+CapturedConsole::~CapturedConsole()
+{
+    if (console.out != nullptr) {
+        std::fclose(console.out);
+    }
+    if (console.err != nullptr) {
+        std::fclose(console.err);
+    }
+}
+
+namespace {
+
+std::string text_of(const std::string& name)
+{
+    const Bytes bytes = read_file(name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+std::string CapturedConsole::printed_out()
+{
+    std::fflush(console.out);
+    return text_of(out_name);
+}
+
+std::string CapturedConsole::printed_err()
+{
+    std::fflush(console.err);
+    return text_of(err_name);
+}
+
+std::string CapturedConsole::written_out() const
+{
+    return text_of(out_name);
 }
 
 void write_file(const std::string& name, const Bytes& bytes)
@@ -158,19 +202,6 @@ Bytes riff_file(const Bytes& chunks)
     append_tag(file, "WAVE");
     file.insert(file.end(), chunks.begin(), chunks.end());
     return file;
-}
-
-std::string stream_text(std::FILE* file)
-{
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, n);
-    }
-    return text;
 }
 
 namespace {

@@ -1,8 +1,12 @@
 // Small helpers shared by the unit tests: a temporary folder, whole-file
-// reads and writes, little-endian byte building and crafted WAVE files.
+// reads and writes, an input stream over given bytes, a console whose
+// output can be read back, little-endian byte building and crafted WAVE
+// files.
 #ifndef ORVANE_TEST_SUPPORT_H
 #define ORVANE_TEST_SUPPORT_H
 
+#include "cli/console.h"
+#include "convert/byte_stream.h"
 #include "convert/convert_status.h"
 
 #include <cstdint>
@@ -26,6 +30,40 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// An input stream open on a file that holds the given bytes, in a folder of
+// its own where a test may put an output as well; opened tells whether the
+// stream could be opened (a failure is reported to the test).
+struct InputFile {
+    TempDir dir;
+    InStream in;
+    bool opened = false;
+
+    explicit InputFile(const Bytes& bytes);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+};
+
+// A console whose two streams are files in a folder of its own, so that a
+// test can read back what was printed on each: all of it (printed_out and
+// printed_err flush the stream first), or only what the stream has written
+// out to the file so far (written_out).
+struct CapturedConsole {
+    TempDir dir;
+    std::string out_name = dir.file("out.txt");
+    std::string err_name = dir.file("err.txt");
+    Console console;
+
+    CapturedConsole();
+    ~CapturedConsole();
+    CapturedConsole(const CapturedConsole&) = delete;
+    CapturedConsole& operator=(const CapturedConsole&) = delete;
+
+    std::string printed_out();
+    std::string printed_err();
+    std::string written_out() const;
 };
 
 // What a converter left: its status, the output file and the percentages it
@@ -58,15 +96,12 @@ std::uint32_t get_u32_at(const Bytes& bytes, std::size_t offset);
 // byte_rate.
 Bytes fmt_body(std::uint16_t format_tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits);
 
-// A canonical 44-byte-header WAVE file: data_size declares D, followed by
-// the given sample bytes (which may be fewer or more than D).
+// A canonical 44-byte-header WAVE file declaring data_size bytes of data,
+// followed by the given sample bytes (which may be fewer or more).
 Bytes canonical_wave(std::uint32_t rate, std::uint16_t bits, std::uint16_t channels, std::uint32_t data_size,
                      const Bytes& samples, std::uint16_t format_tag = 1);
 
 // "RIFF" size "WAVE" followed by the given chunks, riff_size matching.
 Bytes riff_file(const Bytes& chunks);
-
-// Everything written to a stdio stream so far.
-std::string stream_text(std::FILE* file);
 
 #endif

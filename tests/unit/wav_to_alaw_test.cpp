@@ -1,4 +1,4 @@
-#include "wav_to_alaw.h"
+#include "convert/wav_to_alaw.h"
 
 #include "alaw/alaw_tables.h"
 #include "test_support.h"
@@ -14,41 +14,31 @@ namespace {
 
 Conversion convert(const Bytes& file)
 {
-    TempDir dir;
-    const std::string in_name = dir.file("in.wav");
-    const std::string out_name = dir.file("out.711");
-    write_file(in_name, file);
-
+    InputFile input(file);
+    const std::string out_name = input.dir.file("out.711");
     Conversion result;
-    InStream in;
-    OutStream out;
-    if (!in_open(in, in_name.c_str())) {
-        ADD_FAILURE() << "cannot open the input";
+    if (!input.opened) {
         return result;
     }
     // Every file here has its format chunk at byte 12.
-    const WaveInspection inspection = inspect_wave_input(in, canonical_fmt_body);
+    const WaveInspection inspection = inspect_wave_input(input.in, canonical_fmt_body);
     if (inspection.check != WaveCheck::ok) {
         ADD_FAILURE() << "input refused";
-        in_close(in);
         return result;
     }
+    OutStream out;
     if (!out_open(out, out_name.c_str())) {
         ADD_FAILURE() << "cannot open the output";
-        in_close(in);
         return result;
     }
     std::vector<std::int32_t> calls;
-    const ProgressHook hook = record_progress(calls);
-    result.status = convert_wav_to_alaw(in, out, inspection.layout, hook);
-    in_close(in);
+    result.status = convert_wav_to_alaw(input.in, out, inspection.layout, record_progress(calls));
     result.output = read_file(out_name);
-
     result.shown = shown_changes(calls);
     return result;
 }
 
-// A canonical file declaring D data bytes and holding `held` bytes of
+// A canonical file declaring data_size data bytes and holding `held` bytes of
 // samples behind its header.
 Bytes wave(std::uint32_t rate, std::uint16_t bits, std::uint16_t channels, std::uint32_t data_size,
            std::size_t held)
@@ -90,7 +80,8 @@ TEST(WavToAlaw, OutputLengths)
         std::size_t held;
         std::size_t length;
     } rows[] = {
-        // 8000 Hz: one code per frame, ceil(D / F).
+        // 8000 Hz: one code per frame begun, the data size over the frame size
+        // rounded up.
         {8000, 16, 1, 4, 4, 2},
         {8000, 16, 1, 5, 5, 3},
         {8000, 8, 1, 1000, 1000, 1000},
@@ -98,7 +89,8 @@ TEST(WavToAlaw, OutputLengths)
         {8000, 16, 2, 1001, 1001, 251},
         {8000, 24, 1, 10, 10, 4},
         {8000, 8, 2, 7, 20, 4},
-        // The higher rates: P * (W - 1) + 1 for W windows started.
+        // The higher rates: a value for every phase of each window begun but
+        // the last, and the first phase's value of that one.
         {11025, 16, 1, 22050, 22050, 8017},
         {11025, 16, 1, 44, 44, 9},
         {11025, 8, 2, 1000, 1100, 361},
@@ -112,7 +104,7 @@ TEST(WavToAlaw, OutputLengths)
         {11025, 16, 1, 0, 10, 0},
         {22050, 8, 2, 0, 10, 0},
         {44100, 16, 2, 0, 10, 0},
-        // Fewer bytes than D: at 8000 Hz one more copy of the last value, at
+        // Fewer bytes than the data size: at 8000 Hz one more copy of the last value, at
         // the other rates the phase 0 value of the window the end came in.
         {8000, 16, 1, 100, 10, 6},
         {44100, 16, 1, 1000, 50, 5},
@@ -124,7 +116,7 @@ TEST(WavToAlaw, OutputLengths)
         const Conversion c = convert(wave(row.rate, row.bits, row.channels, row.data_size, row.held));
         EXPECT_EQ(c.status, ConvertStatus::ok);
         EXPECT_EQ(c.output.size(), row.length)
-            << row.rate << " Hz, " << row.bits << " bits, " << row.channels << " channels, D "
+            << row.rate << " Hz, " << row.bits << " bits, " << row.channels << " channels, data size "
             << row.data_size << ", " << row.held << " bytes held";
     }
 }
@@ -151,7 +143,8 @@ TEST(WavToAlaw, FinalPercentage)
     for (const auto& row : rows) {
         const Conversion c = convert(wave(row.rate, 16, 1, row.data_size, row.held));
         ASSERT_FALSE(c.shown.empty());
-        EXPECT_EQ(c.shown.back(), row.last) << row.rate << " D " << row.data_size << " held " << row.held;
+        EXPECT_EQ(c.shown.back(), row.last)
+            << row.rate << " data size " << row.data_size << " held " << row.held;
         for (std::size_t i = 1; i < c.shown.size(); ++i) {
             EXPECT_GT(c.shown[i], c.shown[i - 1]);
         }

@@ -1,4 +1,4 @@
-#include "wave_header.h"
+#include "convert/wave_header.h"
 
 #include "test_support.h"
 

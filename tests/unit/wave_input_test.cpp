@@ -1,4 +1,4 @@
-#include "wave_input.h"
+#include "convert/wave_input.h"
 
 #include "test_support.h"
 
@@ -9,28 +9,14 @@
 
 namespace {
 
-// Writes the file into the folder and opens it for reading.
-bool open_written(const TempDir& dir, const Bytes& file, InStream& in)
-{
-    const std::string name = dir.file("in.wav");
-    write_file(name, file);
-    if (!in_open(in, name.c_str())) {
-        ADD_FAILURE() << "cannot open " << name;
-        return false;
-    }
-    return true;
-}
-
 WaveDetection detect(const Bytes& file)
 {
-    TempDir dir;
-    InStream in;
-    if (!open_written(dir, file, in)) {
+    InputFile input(file);
+    if (!input.opened) {
         return WaveDetection{};
     }
-    const WaveDetection result = detect_wave_input(in, file.size());
-    EXPECT_FALSE(in.error);
-    in_close(in);
+    const WaveDetection result = detect_wave_input(input.in, file.size());
+    EXPECT_FALSE(input.in.error);
     return result;
 }
 
@@ -39,24 +25,20 @@ WaveDetection detect(const Bytes& file)
 // is still read soundly from a format chunk at byte 12.
 WaveInspection inspect(const Bytes& file)
 {
-    TempDir dir;
-    InStream in;
-    if (!open_written(dir, file, in)) {
+    InputFile input(file);
+    if (!input.opened) {
         return WaveInspection{};
     }
     std::uint64_t fmt_body = canonical_fmt_body;
     if (file.size() > wave_header_bytes) {
-        const WaveDetection detection = detect_wave_input(in, file.size());
+        const WaveDetection detection = detect_wave_input(input.in, file.size());
         if (!detection.wave) {
             ADD_FAILURE() << "not taken as WAVE";
-            in_close(in);
             return WaveInspection{};
         }
         fmt_body = detection.fmt_body;
     }
-    const WaveInspection result = inspect_wave_input(in, fmt_body);
-    in_close(in);
-    return result;
+    return inspect_wave_input(input.in, fmt_body);
 }
 
 // A 40-byte extensible format chunk body whose sub-format GUID begins with
@@ -196,7 +178,7 @@ TEST(InspectWaveInput, FindsTheData)
         int channels;
     } rows[] = {
         {"canonical", canonical_wave(8000, 16, 1, 8, four_samples), 44, 8, SampleCoding::integer, 2, 1},
-        {"canonical, D beyond the file", canonical_wave(22050, 8, 2, 1000, four_samples), 44, 1000,
+        {"canonical, data size beyond the file", canonical_wave(22050, 8, 2, 1000, four_samples), 44, 1000,
          SampleCoding::integer, 1, 2},
         {"LIST before data",
          chunks_file({{"fmt ", fmt_body(1, 2, 44100, 16)}, {"LIST", Bytes(26, 'i')}, {"data", four_samples}}),
