@@ -52,41 +52,12 @@ export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES LC_ALL
 mkdir -p "$WINEPREFIX"
 trap '"$wineserver64" -k >/dev/null 2>&1 || true' EXIT
 
-# The processes that run in this prefix, by number.
-prefix_processes() {
-  grep -lxzF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null || true
-}
-
-# wineboot returns while Wine's services are still starting: for ten
-# seconds and more after it, services.exe goes on starting plugplay,
-# svchost and further winedevice processes, and some of them restart. The
-# tests begin once the prefix's processes have stayed the same for three
-# seconds (two minutes at the most), so that no test's program starts
-# beside a service that is coming up.
-wait_for_wine_services() {
-  last=""
-  steady=0
-  waited=0
-  while [ "$steady" -lt 6 ] && [ "$waited" -lt 240 ]; do
-    sleep 0.5
-    now=$(prefix_processes)
-    if [ "$now" = "$last" ]; then
-      steady=$((steady + 1))
-    else
-      steady=0
-      last=$now
-    fi
-    waited=$((waited + 1))
-  done
-}
-
 cold_start() {
   "$wineserver64" -k >/dev/null 2>&1 || true
   "$wineserver64" -w >/dev/null 2>&1 || true
   # Fails when a server for this prefix is up already, which serves as well.
   "$wineserver64" -p </dev/null >/dev/null 2>&1 || true
   "$wine64" wineboot -i </dev/null >/dev/null 2>&1
-  wait_for_wine_services
 }
 
 # A test that hangs fails after ten minutes rather than at CI's limit.
