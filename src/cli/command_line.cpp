@@ -9,6 +9,11 @@ bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+bool is_option(const char* arg)
+{
+    return arg[0] == '-' || (slash_starts_options && arg[0] == '/');
+}
+
 } // namespace
 
 std::int32_t parse_decimal(const char* text)
@@ -53,15 +58,6 @@ std::int32_t rate_from_option(std::int32_t value)
         return 0;
     }
 }
-
-namespace {
-
-bool is_option(const char* arg)
-{
-    return arg[0] == '-' || (slash_starts_options && arg[0] == '/');
-}
-
-} // namespace
 
 ArgumentsEnd read_arguments(int argc, const char* const* argv, ConvertOptions& options, Console& console)
 {
