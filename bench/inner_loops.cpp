@@ -58,7 +58,7 @@ void wave_frames_to_codes(benchmark::State& state)
     layout.coding = SampleCoding::integer;
     layout.container_bytes = static_cast<int>(state.range(0) / 8);
     layout.channels = static_cast<int>(state.range(1));
-    layout.header.sample_rate = static_cast<std::uint32_t>(state.range(2));
+    layout.format.sample_rate = static_cast<std::uint32_t>(state.range(2));
     SampleSource source = init_sample_source(layout);
 
     const std::size_t block_bytes = block_frames(source) * source.frame_bytes;

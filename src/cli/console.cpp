@@ -119,17 +119,23 @@ void print_alaw_info_line(Console& console, const WaveHeader& h)
                  h.channels == 1 ? "Mono" : "Stereo");
 }
 
-void print_wave_info_line(Console& console, const WaveHeader& h)
+void print_wave_info_line(Console& console, const WaveLayout& input)
 {
     if (console.silent) {
         return;
     }
     // The width as the header states it, 24 or 32 for the wider files as
-    // well as 8 and 16.
-    std::fprintf(console.out, "Input format:  WAVe %d-Bit %ld Hz %s\nOutput format: aLaw 8000 Hz Mono\n\n",
-                 static_cast<int>(h.bits_per_sample),
-                 static_cast<long>(static_cast<std::int32_t>(h.sample_rate)),
-                 h.channels == 1 ? "Mono" : "Stereo");
+    // well as 8 and 16; for G.711 the coding in its place.
+    const WaveFormat& f = input.format;
+    char width[16];
+    if (input.coding == SampleCoding::alaw || input.coding == SampleCoding::mulaw) {
+        std::snprintf(width, sizeof width, "%s", input.coding == SampleCoding::alaw ? "aLaw" : "uLaw");
+    } else {
+        std::snprintf(width, sizeof width, "%d-Bit", static_cast<int>(f.bits_per_sample));
+    }
+    std::fprintf(console.out, "Input format:  WAVe %s %ld Hz %s\nOutput format: aLaw 8000 Hz Mono\n\n", width,
+                 static_cast<long>(static_cast<std::int32_t>(f.sample_rate)),
+                 f.channels == 1 ? "Mono" : "Stereo");
 }
 
 void progress_start(Console& console)

@@ -4,6 +4,7 @@
 
 #include "convert/convert_status.h"
 #include "convert/wave_header.h"
+#include "convert/wave_input.h"
 
 #include <chrono>
 #include <cstdint>
@@ -29,7 +30,7 @@ int fatal_error(Console& console, const char* format, ...);
 
 // "Input format: ... Output format: ..." for each direction.
 void print_alaw_info_line(Console& console, const WaveHeader& output_header);
-void print_wave_info_line(Console& console, const WaveHeader& input_header);
+void print_wave_info_line(Console& console, const WaveLayout& input);
 
 // The display goes out at once when it starts, and after that at most once
 // per progress_interval: every number is written, but a short run does not

@@ -62,7 +62,7 @@ bool same_file(const std::string& a, const std::string& b)
 
 int wave_check_failure(Run& r, const WaveInspection& inspection)
 {
-    const WaveHeader& h = inspection.layout.header;
+    const WaveFormat& f = inspection.layout.format;
     switch (inspection.check) {
     case WaveCheck::read_error:
         return fatal_error(r.console, "Error reading %s\n", r.options.input_name.c_str());
@@ -73,10 +73,10 @@ int wave_check_failure(Run& r, const WaveInspection& inspection)
                            static_cast<int>(inspection.format));
     case WaveCheck::unsupported_bits:
         return fatal_error(r.console, "Cannot convert wave sample with %d bits.\n\n",
-                           static_cast<int>(h.bits_per_sample));
+                           static_cast<int>(f.bits_per_sample));
     case WaveCheck::unsupported_rate:
         return fatal_error(r.console, "Cannot convert wave sample with %ld Hz.\n\n",
-                           static_cast<long>(static_cast<std::int32_t>(h.sample_rate)));
+                           static_cast<long>(static_cast<std::int32_t>(f.sample_rate)));
     case WaveCheck::ok:
         break;
     }
@@ -128,25 +128,26 @@ int run(int argc, const char* const* argv, Console& console)
     }
     const std::uint64_t input_size = measure_size(options.input_name);
 
-    // Only an input longer than a bare header can be WAVE; one that shrank
-    // under us, so that a read comes up short, is taken as A-law.
+    // An input that shrank under us, so that a read comes up short, is
+    // taken as A-law; so is one whose size cannot be told (a pipe), which
+    // is not read ahead at all.
     WaveDetection detection;
-    if (input_size > wave_header_bytes) {
-        detection = detect_wave_input(r.in, input_size);
-        if (r.in.error) {
-            return fatal_error(console, "Error reading %s\n", input_name);
-        }
-        if (!in_rewind(r.in)) {
+    if (input_size > 0) {
+        detection = detect_input(r.in, input_size);
+        if (r.in.error || !in_rewind(r.in)) {
             return fatal_error(console, "Error reading %s\n", input_name);
         }
     }
-    const bool wave_input = detection.wave;
+    const bool wave_input = detection.kind == InputKind::wave;
 
     // Everything that can refuse the input is settled before the output is
     // named, let alone opened, so a refused run never touches an old file.
+    if (detection.kind == InputKind::other_format) {
+        return fatal_error(console, "Not a raw A-law or WAVE file: %s\n", input_name);
+    }
     WaveInspection inspection;
     if (wave_input) {
-        inspection = inspect_wave_input(r.in, detection.fmt_body);
+        inspection = inspect_wave_input(r.in, detection);
         if (inspection.check != WaveCheck::ok) {
             return wave_check_failure(r, inspection);
         }
@@ -168,7 +169,7 @@ int run(int argc, const char* const* argv, Console& console)
     const ProgressHook progress = console_progress_hook(console);
     ConvertStatus status;
     if (wave_input) {
-        print_wave_info_line(console, inspection.layout.header);
+        print_wave_info_line(console, inspection.layout);
         progress_start(console);
         status = convert_wav_to_alaw(r.in, r.out, inspection.layout, progress);
     } else {

@@ -1,6 +1,8 @@
 #include "convert/sample_source.h"
 
+#include "alaw/alaw_tables.h"
 #include "convert/byte_order.h"
+#include "convert/g711.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +46,34 @@ constexpr bool weighs_11_slices(const BoxWeights& box, int phases)
     return true;
 }
 
+struct G711Tables {
+    std::int16_t alaw_linear[256];
+    std::int16_t mulaw_linear[256];
+    unsigned char alaw_carried[256];
+    unsigned char mulaw_carried[256];
+};
+
+// An A-law code of a WAVE file is the G.711 octet; a line carries it with
+// its bits in the opposite order. A mu-law code goes over to A-law first.
+G711Tables make_g711_tables()
+{
+    G711Tables tables;
+    for (int code = 0; code < 256; ++code) {
+        const std::uint8_t c = static_cast<std::uint8_t>(code);
+        tables.alaw_linear[code] = alaw_linear(c);
+        tables.mulaw_linear[code] = mulaw_linear(c);
+        tables.alaw_carried[code] = bit_reverse(c);
+        tables.mulaw_carried[code] = bit_reverse(mulaw_to_alaw(c));
+    }
+    return tables;
+}
+
+const G711Tables& g711_tables()
+{
+    static const G711Tables tables = make_g711_tables();
+    return tables;
+}
+
 constexpr BoxWeights weights_11025 = box_weights(8);
 constexpr BoxWeights weights_22050 = box_weights(4);
 constexpr BoxWeights weights_44100 = box_weights(2);
@@ -55,6 +85,9 @@ static_assert(weighs_11_slices(weights_11025, 8) && weighs_11_slices(weights_220
 // unsigned bytes and are handled apart).
 std::int32_t sample16(const SampleSource& source, const unsigned char* p)
 {
+    if (source.linear != nullptr) {
+        return source.linear[p[0]];
+    }
     if (source.coding == SampleCoding::floating) {
         double x;
         if (source.container_bytes == 4) {
@@ -164,7 +197,17 @@ SampleSource init_sample_source(const WaveLayout& layout)
     source.channels = layout.channels;
     source.frame_bytes =
         static_cast<std::uint32_t>(layout.container_bytes) * static_cast<std::uint32_t>(layout.channels);
-    switch (layout.header.sample_rate) {
+    if (layout.coding == SampleCoding::alaw || layout.coding == SampleCoding::mulaw) {
+        const G711Tables& g711 = g711_tables();
+        const bool alaw = layout.coding == SampleCoding::alaw;
+        if (layout.format.sample_rate == 8000 && layout.channels == 1) {
+            source.carried = alaw ? g711.alaw_carried : g711.mulaw_carried;
+            source.last_frame_value = alaw_tables().encode_table[128];
+        } else {
+            source.linear = alaw ? g711.alaw_linear : g711.mulaw_linear;
+        }
+    }
+    switch (layout.format.sample_rate) {
     case 11025:
         source.phases = 8;
         source.weights = weights_11025.of_phase;
@@ -190,7 +233,11 @@ void decode_frames(const SampleSource& source, const unsigned char* p, std::size
     // The common layouts get loops of their own: in bench/inner_loops each
     // takes a third to a sixteenth of the general path's time. The rest go
     // channel by channel.
-    if (is_int(source, 2, 1)) {
+    if (source.carried != nullptr) {
+        for (std::size_t i = 0; i < count; ++i) {
+            values[i] = source.carried[p[i]];
+        }
+    } else if (is_int(source, 2, 1)) {
         for (std::size_t i = 0; i < count; ++i) {
             values[i] = static_cast<unsigned char>(p[2 * i + 1] ^ 0x80);
         }
@@ -234,6 +281,14 @@ unsigned char read_frame(SampleSource& source, InStream& in, std::uint64_t& cons
     // may straddle a refill. Frames that lie whole in the buffer go through
     // decode_frames in blocks; only those around a refill, the end of the
     // input or the data's limit come here.
+    if (source.carried != nullptr) {
+        const int code = in_get(in);
+        if (code < 0) {
+            return source.last_frame_value;
+        }
+        source.last_frame_value = source.carried[code];
+        return source.last_frame_value;
+    }
     std::int64_t sum = 0;
     for (int c = 0; c < source.channels; ++c) {
         unsigned char sample[8];

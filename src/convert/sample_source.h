@@ -17,11 +17,16 @@ struct SampleSource {
     std::uint32_t frame_bytes = 2;
     int phases = 1; // values per window of 11 frames; 1 at 8000 Hz, no window
     const unsigned char (*weights)[11] = nullptr;
+    // G.711 codes: their linear values when frames are mixed or resampled;
+    // at 8000 Hz mono the codes are carried over instead, and the values
+    // delivered are line codes already.
+    const std::int16_t* linear = nullptr;
+    const unsigned char* carried = nullptr;
 
     unsigned char reduction_window[11] = {};
     int reduction_phase = 0;
     // Delivered for a frame the input cannot complete; silence until a
-    // whole frame has been read.
+    // whole frame has been read (its line code when codes are carried).
     unsigned char last_frame_value = 128;
 };
 

@@ -45,8 +45,11 @@ std::size_t encode_blocks(SampleSource& source, const unsigned char* frames, std
                           unsigned char* codes)
 {
     reduce_blocks(source, frames, count, codes);
-    const std::uint8_t* encode = alaw_tables().encode_table;
     const std::size_t n = count * static_cast<std::size_t>(source.phases);
+    if (source.carried != nullptr) {
+        return n; // line codes already
+    }
+    const std::uint8_t* encode = alaw_tables().encode_table;
     // Four codes a round, so that the loop's own compare and jump, whose
     // cost varies with where the code happens to lie, weigh less.
     std::size_t i = 0;
@@ -79,7 +82,8 @@ ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout
     while (consumed_bytes < data_size && !in.eof && !in.error && !out.error) {
         const std::uint64_t limit = (data_size < step.next ? data_size : step.next) - consumed_bytes;
         if (convert_buffered_blocks(source, in, out, limit, consumed_bytes) == 0) {
-            out_put(out, encode[next_reduced_sample(source, in, consumed_bytes)]);
+            const unsigned char value = next_reduced_sample(source, in, consumed_bytes);
+            out_put(out, source.carried != nullptr ? value : encode[value]);
         }
         if (consumed_bytes >= step.next) {
             report_progress(progress, percent_at(step, consumed_bytes));

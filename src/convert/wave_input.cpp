@@ -8,116 +8,151 @@ namespace {
 
 constexpr std::uint16_t format_pcm = 1;
 constexpr std::uint16_t format_float = 3;
+constexpr std::uint16_t format_alaw = 6;
+constexpr std::uint16_t format_mulaw = 7;
 constexpr std::uint16_t format_extensible = 0xFFFE;
 
 constexpr std::uint64_t riff_header_bytes = 12; // "RIFF", size, "WAVE"
 constexpr std::uint64_t chunk_header_bytes = 8;
 constexpr std::uint64_t fmt_field_bytes = 16;
 constexpr std::uint64_t sub_format_offset = 24; // in the format chunk's body
+constexpr std::uint64_t ds64_least_bytes = 16;  // the 64-bit RIFF and data sizes
+constexpr std::uint32_t size_in_ds64 = 0xFFFFFFFF;
 
-// Some writers put a chunk before "fmt ": a JUNK chunk kept free for a
-// 64-bit size, a bext or a LIST. Each chunk's reach is checked against the
-// measured size before its body is skipped, so one that claims more than
-// the file holds ends the walk at once instead of being read through, and
-// positions are 64 bits wide, so no size wraps them.
-WaveDetection walk_to_format_chunk(InStream& in, std::uint64_t size)
+// The first bytes of a file, enough for the canonical 44-byte header (and
+// the ds64 chunk that an RF64 file has in its place) and for every foreign
+// signature.
+constexpr std::size_t head_bytes = 44;
+constexpr std::size_t signature_bytes = 16;
+
+bool tag_is(const unsigned char* p, const char* tag)
 {
-    WaveDetection result;
+    return std::memcmp(p, tag, 4) == 0;
+}
+
+// The 64-bit data size of an RF64 or BW64 file, when it has one where it
+// must: a "ds64" chunk of at least 16 bytes at byte 12, whose body begins
+// with the RIFF size and the data size.
+bool ds64_data_size(const unsigned char (&head)[head_bytes], std::uint64_t& data_size)
+{
+    if (!(tag_is(head, "RF64") || tag_is(head, "BW64")) || !tag_is(head + 8, "WAVE") ||
+        !tag_is(head + 12, "ds64") || load_u32_le(head + 16) < ds64_least_bytes) {
+        return false;
+    }
+    data_size = load_u64_le(head + 28);
+    return true;
+}
+
+// One walk over the chunks from byte 12 finds the format chunk (before any
+// "data", its 16 field bytes inside the file) and then the first data
+// chunk. Some writers put a chunk before "fmt ": a JUNK chunk kept free for
+// a 64-bit size, a bext or a LIST; others a fact or LIST chunk before the
+// data. Each chunk's reach is checked against the measured size before its
+// body is skipped, so one that claims more than the file holds ends the
+// walk at once instead of being read through, and positions are 64 bits
+// wide, so no size wraps them. In an RF64 file a data chunk whose size
+// reads 0xFFFFFFFF takes its size from ds64.
+void walk_chunks(InStream& in, std::uint64_t size, const unsigned char (&head)[head_bytes], bool rf64,
+                 std::uint64_t rf64_data_size, WaveDetection& result)
+{
     if (!in_seek(in, riff_header_bytes)) {
-        return result;
+        return;
     }
     std::uint64_t position = riff_header_bytes;
     while (position + chunk_header_bytes <= size) {
         unsigned char chunk[chunk_header_bytes];
         if (in_read(in, chunk, chunk_header_bytes) != chunk_header_bytes) {
-            return result;
+            return;
         }
         const std::uint64_t body = position + chunk_header_bytes;
-        if (std::memcmp(chunk, "data", 4) == 0) {
-            return result;
-        }
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (body + fmt_field_bytes <= size) {
-                result.wave = true;
-                result.fmt_body = body;
-            }
-            return result;
-        }
         const std::uint32_t chunk_size = load_u32_le(chunk + 4);
+        if (tag_is(chunk, "data")) {
+            if (result.wave) {
+                result.has_data = true;
+                result.data_offset = body;
+                result.data_size = rf64 && chunk_size == size_in_ds64 ? rf64_data_size : chunk_size;
+            }
+            return;
+        }
+        if (!result.wave && tag_is(chunk, "fmt ")) {
+            if (body + fmt_field_bytes > size) {
+                return;
+            }
+            result.wave = true;
+            result.fmt_body = body;
+            // Writers of the canonical shape have put "data" at byte 36
+            // behind format chunks whose size is not 16; there it is taken
+            // as the data chunk, as it always has been.
+            if (body == canonical_fmt_body && tag_is(head + 36, "data")) {
+                result.has_data = true;
+                result.data_offset = head_bytes;
+                result.data_size = load_u32_le(head + 40);
+                return;
+            }
+        }
         const std::uint64_t padded = static_cast<std::uint64_t>(chunk_size) + (chunk_size & 1u);
         if (body + padded + chunk_header_bytes > size || in_skip(in, padded) != padded) {
-            return result;
+            return;
         }
         position = body + padded;
     }
-    return result;
 }
 
-// The header record: bytes 0-11, then the format chunk's header, its field
-// bytes and the 8 bytes behind them. A byte past the end reads as 0.
-void read_layout_header(InStream& in, std::uint64_t fmt_body, WaveHeader& header)
+// False when the input cannot go back to the format chunk. A byte past the
+// end of the file reads as 0.
+bool read_format(InStream& in, std::uint64_t fmt_body, WaveFormat& format)
 {
-    unsigned char image[wave_header_bytes] = {};
-    const std::uint64_t gap = fmt_body - chunk_header_bytes - riff_header_bytes;
-    if (in_read(in, image, riff_header_bytes) == riff_header_bytes && in_skip(in, gap) == gap) {
-        in_read(in, image + riff_header_bytes, wave_header_bytes - riff_header_bytes);
-    }
-    header = parse_wave_header(image);
-}
-
-// The canonical shape has "data" at byte 36. Other writers put a LIST or
-// fact chunk there, or a longer format chunk; then walk the chunks from the
-// format chunk to the first "data". The shortcut holds only with the format
-// chunk at byte 12: anywhere else bytes 36-43 are no data chunk header.
-// Every step moves forward by at least eight bytes and stops at the end of
-// the file, whatever the sizes claim.
-bool find_data_chunk(InStream& in, std::uint64_t fmt_body, WaveLayout& layout)
-{
-    if (fmt_body == canonical_fmt_body && std::memcmp(layout.header.data_id, "data", 4) == 0) {
-        layout.data_offset = wave_header_bytes;
-        layout.data_size = layout.header.data_size;
-        return true;
-    }
-    std::uint64_t position = fmt_body - chunk_header_bytes;
-    if (!in_seek(in, position)) {
+    unsigned char fields[fmt_field_bytes] = {};
+    if (!in_seek(in, fmt_body)) {
         return false;
     }
-    for (;;) {
-        unsigned char chunk[chunk_header_bytes];
-        if (in_read(in, chunk, chunk_header_bytes) != chunk_header_bytes) {
-            return false;
+    in_read(in, fields, fmt_field_bytes);
+    format.format_tag = load_u16_le(fields + 0);
+    format.channels = load_u16_le(fields + 2);
+    format.sample_rate = load_u32_le(fields + 4);
+    format.byte_rate = load_u32_le(fields + 8);
+    format.block_align = load_u16_le(fields + 12);
+    format.bits_per_sample = load_u16_le(fields + 14);
+    if (format.format_tag == format_extensible) {
+        unsigned char sub_format[2] = {0, 0};
+        if (in_seek(in, fmt_body + sub_format_offset)) {
+            in_read(in, sub_format, 2);
         }
-        position += chunk_header_bytes;
-        const std::uint32_t size = load_u32_le(chunk + 4);
-        if (std::memcmp(chunk, "data", 4) == 0) {
-            layout.data_offset = position;
-            layout.data_size = size;
-            return true;
-        }
-        const std::uint64_t body = static_cast<std::uint64_t>(size) + (size & 1u);
-        if (in_skip(in, body) != body) {
-            return false;
-        }
-        position += body;
+        format.sub_format = load_u16_le(sub_format);
     }
+    return true;
 }
 
-// The extensible header's sub-format sits at offset 24 of the format
-// chunk's body (file bytes 44 and 45 in the canonical shape), whatever the
-// chunk's size says; a byte past the end of the file counts as 0.
-std::uint16_t read_sub_format(InStream& in, std::uint64_t fmt_body)
+bool coding_of(std::uint16_t format, SampleCoding& coding)
 {
-    unsigned char bytes[2] = {0, 0};
-    if (in_seek(in, fmt_body + sub_format_offset)) {
-        in_read(in, bytes, 2);
+    switch (format) {
+    case format_pcm:
+        coding = SampleCoding::integer;
+        return true;
+    case format_float:
+        coding = SampleCoding::floating;
+        return true;
+    case format_alaw:
+        coding = SampleCoding::alaw;
+        return true;
+    case format_mulaw:
+        coding = SampleCoding::mulaw;
+        return true;
+    default:
+        return false;
     }
-    return load_u16_le(bytes);
 }
 
 int container_bytes_for(SampleCoding coding, std::uint16_t bits)
 {
-    if (coding == SampleCoding::floating) {
+    switch (coding) {
+    case SampleCoding::floating:
         return bits == 32 ? 4 : bits == 64 ? 8 : 0;
+    case SampleCoding::alaw:
+    case SampleCoding::mulaw:
+        return bits == 8 ? 1 : 0;
+    case SampleCoding::integer:
+        break;
     }
     if (bits == 0 || bits > 32) {
         return 0;
@@ -132,72 +167,82 @@ bool is_supported_rate(std::uint32_t rate)
 
 } // namespace
 
-WaveDetection detect_wave_input(InStream& in, std::uint64_t size)
+bool has_foreign_signature(const unsigned char* bytes, std::size_t count)
 {
-    WaveDetection result;
-    if (size <= static_cast<std::uint64_t>(wave_header_bytes)) {
-        return result;
-    }
-    WaveHeader header;
-    if (!read_wave_header(in, header)) {
-        return result;
-    }
-    if (is_wave_header(header)) {
-        result.wave = true;
-        result.fmt_body = canonical_fmt_body;
-        return result;
-    }
-    if (std::memcmp(header.riff_id, "RIFF", 4) != 0 || std::memcmp(header.wave_id, "WAVE", 4) != 0) {
-        return result;
-    }
-    return walk_to_format_chunk(in, size);
+    const auto at = [&](std::size_t offset, const char* signature, std::size_t length) {
+        return count >= offset + length && std::memcmp(bytes + offset, signature, length) == 0;
+    };
+    // The header object of ASF (WMA, WMV) is known by its GUID.
+    static const unsigned char asf_guid[signature_bytes] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                                            0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    return at(0, "fLaC", 4) || at(0, "OggS", 4) || at(0, ".snd", 4) || at(0, "#!AMR", 5) ||
+           at(0, "caff", 4) || at(4, "ftyp", 4) ||
+           (at(0, "ID3", 3) && count >= 4 && bytes[3] >= 2 && bytes[3] <= 4) ||
+           (at(0, "FORM", 4) && (at(8, "AIFF", 4) || at(8, "AIFC", 4))) ||
+           (at(0, "RIFF", 4) && count >= 12 && !at(8, "WAVE", 4)) ||
+           (count >= signature_bytes && std::memcmp(bytes, asf_guid, signature_bytes) == 0);
 }
 
-WaveInspection inspect_wave_input(InStream& in, std::uint64_t fmt_body)
+WaveDetection detect_input(InStream& in, std::uint64_t size)
+{
+    WaveDetection result;
+    unsigned char head[head_bytes] = {};
+    const std::size_t count =
+        in_read(in, head, size < head_bytes ? static_cast<std::size_t>(size) : head_bytes);
+    if (in.error) {
+        return result;
+    }
+    // Only an input longer than a bare header can be WAVE.
+    if (size > head_bytes && count == head_bytes) {
+        std::uint64_t rf64_data_size = 0;
+        const bool rf64 = ds64_data_size(head, rf64_data_size);
+        if (rf64 || (tag_is(head, "RIFF") && tag_is(head + 8, "WAVE"))) {
+            walk_chunks(in, size, head, rf64, rf64_data_size, result);
+            if (result.wave) {
+                result.kind = InputKind::wave;
+                return result;
+            }
+            result = WaveDetection{};
+        }
+    }
+    if (has_foreign_signature(head, count)) {
+        result.kind = InputKind::other_format;
+    }
+    return result;
+}
+
+WaveInspection inspect_wave_input(InStream& in, const WaveDetection& detection)
 {
     WaveInspection result;
     WaveLayout& layout = result.layout;
 
-    if (!in_rewind(in)) {
+    if (!read_format(in, detection.fmt_body, layout.format) || in.error) {
         result.check = WaveCheck::read_error;
         return result;
     }
-    read_layout_header(in, fmt_body, layout.header);
-    const WaveHeader& header = layout.header;
-
-    const bool found = find_data_chunk(in, fmt_body, layout);
-    if (in.error) {
-        result.check = WaveCheck::read_error;
-        return result;
-    }
-    if (!found) {
+    const WaveFormat& format = layout.format;
+    if (!detection.has_data) {
         result.check = WaveCheck::no_data;
         return result;
     }
+    layout.data_offset = detection.data_offset;
+    layout.data_size = detection.data_size;
 
-    std::uint16_t format = header.format_tag;
-    if (format == format_extensible) {
-        format = read_sub_format(in, fmt_body);
-        if (in.error) {
-            result.check = WaveCheck::read_error;
-            return result;
-        }
-    }
-    if (format != format_pcm && format != format_float) {
+    const std::uint16_t coding =
+        format.format_tag == format_extensible ? format.sub_format : format.format_tag;
+    if (!coding_of(coding, layout.coding)) {
         result.check = WaveCheck::unknown_coding;
-        result.format = format;
+        result.format = coding;
         return result;
     }
-    layout.coding = format == format_float ? SampleCoding::floating : SampleCoding::integer;
-
-    layout.container_bytes = container_bytes_for(layout.coding, header.bits_per_sample);
+    layout.container_bytes = container_bytes_for(layout.coding, format.bits_per_sample);
     if (layout.container_bytes == 0) {
         result.check = WaveCheck::unsupported_bits;
         return result;
     }
-    layout.channels = header.channels == 0 ? 1 : header.channels;
+    layout.channels = format.channels == 0 ? 1 : format.channels;
 
-    if (!is_supported_rate(header.sample_rate)) {
+    if (!is_supported_rate(format.sample_rate)) {
         result.check = WaveCheck::unsupported_rate;
         return result;
     }

@@ -1,22 +1,33 @@
-// What a WAVE input holds, found and checked before any output is opened.
+// What an input is (raw A-law, WAVE, or a file of another format), and for
+// a WAVE input where its samples lie and whether they can be converted, all
+// found before any output is opened.
 #ifndef ORVANE_WAVE_INPUT_H
 #define ORVANE_WAVE_INPUT_H
 
 #include "convert/byte_stream.h"
-#include "convert/wave_header.h"
 
 #include <cstdint>
 
-enum class SampleCoding { integer, floating };
+enum class SampleCoding { integer, floating, alaw, mulaw };
+
+// The format chunk's fields as the file states them, read once.
+struct WaveFormat {
+    std::uint16_t format_tag = 0;
+    std::uint16_t channels = 0;
+    std::uint32_t sample_rate = 0;
+    std::uint32_t byte_rate = 0;
+    std::uint16_t block_align = 0;
+    std::uint16_t bits_per_sample = 0;
+    // An extensible chunk's coding: the first two bytes of its sub-format
+    // GUID, at offset 24 of the body whatever the chunk's size says (a byte
+    // past the end of the file counts as 0). 0 for other chunks.
+    std::uint16_t sub_format = 0;
+};
 
 struct WaveLayout {
-    // Bytes 0-11 of the file, then the format chunk's header, its 16 field
-    // bytes and the 8 bytes behind them: with the format chunk at byte 12,
-    // bytes 0-43 as they stand. data_id and data_size are whatever those
-    // last 8 bytes hold; data_offset and data_size below are what counts.
-    WaveHeader header;
+    WaveFormat format;
     std::uint64_t data_offset = 0; // where the samples start
-    std::uint32_t data_size = 0;   // the data chunk's size, as it states it
+    std::uint64_t data_size = 0;   // the data chunk's size as it states it, or ds64's
     SampleCoding coding = SampleCoding::integer;
     int container_bytes = 2; // bytes per sample of one channel
     int channels = 1;        // at least 1
@@ -26,7 +37,7 @@ enum class WaveCheck {
     ok,
     read_error,       // the input failed while being examined
     no_data,          // no "data" chunk before the end of the file
-    unknown_coding,   // not integer PCM or IEEE float
+    unknown_coding,   // not integer PCM, IEEE float, A-law or mu-law
     unsupported_bits, // no sample width this program reads for that coding
     unsupported_rate, // not 8000, 11025, 22050 or 44100 Hz
 };
@@ -37,25 +48,44 @@ struct WaveInspection {
     std::uint16_t format = 0; // the coding that was refused: tag or sub-format
 };
 
+enum class InputKind {
+    alaw,
+    wave,
+    other_format, // the signature of another sound or container format
+};
+
+// What the one walk over an input's chunks found.
+struct WaveDetection {
+    InputKind kind = InputKind::alaw;
+    bool wave = false;          // kind is wave
+    std::uint64_t fmt_body = 0; // file offset of the format chunk's body
+    bool has_data = false;      // a "data" chunk behind the format chunk
+    std::uint64_t data_offset = 0;
+    std::uint64_t data_size = 0;
+};
+
 // Where the format chunk's body starts in the canonical shape.
 constexpr std::uint64_t canonical_fmt_body = 20;
 
-struct WaveDetection {
-    bool wave = false;
-    std::uint64_t fmt_body = 0; // file offset of the format chunk's body
-};
+// What an input of size bytes is, read from its first byte on (where the
+// stream must stand). WAVE: longer than 44 bytes; "RIFF" and "WAVE" at
+// bytes 0 and 8, or "RF64" or "BW64" and "WAVE" with a "ds64" chunk of at
+// least 16 bytes at byte 12; and a "fmt " chunk, met by walking the chunks
+// from byte 12, before any "data" chunk and with its 16 field bytes inside
+// the file. Another format: see has_foreign_signature. Everything else is
+// A-law. Leaves the stream anywhere; in.error tells a failed read from an
+// input that is not WAVE.
+WaveDetection detect_input(InStream& in, std::uint64_t size);
 
-// Whether an input of size bytes, read from its first byte on (where the
-// stream must stand), is WAVE: longer than 44 bytes, "RIFF" and "WAVE" at
-// bytes 0 and 8, and either "fmt " at byte 12 or a "fmt " chunk, met by
-// walking the chunks from byte 12, before any "data" chunk and with its 16
-// field bytes inside the file. Leaves the stream anywhere; in.error tells
-// a failed read from an input that is not WAVE.
-WaveDetection detect_wave_input(InStream& in, std::uint64_t size);
+// True when the first count bytes of a file (as many as it has, up to 16)
+// carry the signature of another sound or container format. Every
+// signature is four bytes or more, so that no real A-law recording is
+// taken for one; a RIFF/WAVE, RF64 or BW64 file never is.
+bool has_foreign_signature(const unsigned char* bytes, std::size_t count);
 
-// Reads the header fields from the format chunk body that detection found,
-// finds the sample data and checks that it can be converted. The refusals
-// come in the order: data, coding, width, rate.
-WaveInspection inspect_wave_input(InStream& in, std::uint64_t fmt_body);
+// Reads the format chunk's fields that detection found and checks that the
+// data can be converted. The refusals come in the order: data, coding,
+// width, rate.
+WaveInspection inspect_wave_input(InStream& in, const WaveDetection& detection);
 
 #endif

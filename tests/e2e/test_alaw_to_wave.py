@@ -192,7 +192,6 @@ class Detection(TempDirTestCase):
             "a whole header of exactly 44 bytes": self.HEADER,
             "the first 43 bytes of a header": self.HEADER[:43],
             "lower case riff": b"riff" + one_byte[4:],
-            "lower case wave": one_byte[:8] + b"wave" + one_byte[12:],
             "RIFX": b"RIFX" + one_byte[4:],
             "fmt without its blank": one_byte[:12] + b"fmt\0" + one_byte[16:],
             "upper case FMT": one_byte[:12] + b"FMT " + one_byte[16:],

@@ -300,10 +300,11 @@ class RefusedWaveInputs(FaultTestCase):
             (wave_bytes(samples, rate=8001), b"Cannot convert wave sample with 8001 Hz.\n\n"),
             (wave_bytes(samples, rate=3000000000 // 2, block_align=2),
              b"Cannot convert wave sample with 1500000000 Hz.\n\n"),
-            (wave_bytes(samples, format_tag=6), b"Cannot convert wave format 6.\n\n"),
+            (wave_bytes(samples, format_tag=2), b"Cannot convert wave format 2.\n\n"),
+            (wave_bytes(samples, format_tag=6), b"Cannot convert wave sample with 16 bits.\n\n"),
             (wave_bytes(samples, format_tag=0), b"Cannot convert wave format 0.\n\n"),
             (wave_bytes(samples, format_tag=0x55), b"Cannot convert wave format 85.\n\n"),
-            (wave_bytes(samples, format_tag=0xFFFE, fmt_extra=sub_format(7)), b"Cannot convert wave format 7.\n\n"),
+            (wave_bytes(samples, format_tag=0xFFFE, fmt_extra=sub_format(2)), b"Cannot convert wave format 2.\n\n"),
             (wave_bytes(samples, bits=0, block_align=2), b"Cannot convert wave sample with 0 bits.\n\n"),
             (wave_bytes(samples, bits=40), b"Cannot convert wave sample with 40 bits.\n\n"),
             (wave_bytes(samples, bits=65535, block_align=2), b"Cannot convert wave sample with 65535 bits.\n\n"),
@@ -315,9 +316,10 @@ class RefusedWaveInputs(FaultTestCase):
             (wave_bytes(b"", extra_chunks=b"odd!" + struct.pack("<I", 3) + b"abc")[:-8] + b"\0data",
              b"Cannot find wave data in w.wav\n"),
             # the first refusal in this order wins: data, coding, width, rate
-            (wave_bytes(samples, format_tag=6, bits=40, rate=16000)[:36] + b"DATA" + wave_bytes(samples)[40:],
+            (wave_bytes(samples, format_tag=2, bits=40, rate=16000)[:36] + b"DATA" + wave_bytes(samples)[40:],
              b"Cannot find wave data in w.wav\n"),
-            (wave_bytes(samples, format_tag=6, bits=40, rate=16000), b"Cannot convert wave format 6.\n\n"),
+            (wave_bytes(samples, format_tag=2, bits=40, rate=16000), b"Cannot convert wave format 2.\n\n"),
+            (wave_bytes(samples, format_tag=7, bits=16, rate=16000), b"Cannot convert wave sample with 16 bits.\n\n"),
             (wave_bytes(samples, bits=40, rate=16000), b"Cannot convert wave sample with 40 bits.\n\n"),
         ]
         for content, message in cases:

@@ -65,6 +65,53 @@ def encode(values):
 
 
 # ---------------------------------------------------------------------------
+# G.711 WAVE files: codes as they stand in the file (the G.711 octet).
+
+# ITU-T G.711's table for carrying a mu-law code into an A-law network.
+MULAW_TO_ALAW = [
+    0x2A, 0x2B, 0x28, 0x29, 0x2E, 0x2F, 0x2C, 0x2D, 0x22, 0x23, 0x20, 0x21, 0x26, 0x27, 0x24, 0x25,
+    0x3A, 0x3B, 0x38, 0x39, 0x3E, 0x3F, 0x3C, 0x3D, 0x32, 0x33, 0x30, 0x31, 0x36, 0x37, 0x34, 0x35,
+    0x0A, 0x0B, 0x08, 0x09, 0x0E, 0x0F, 0x0C, 0x0D, 0x02, 0x03, 0x00, 0x01, 0x06, 0x07, 0x04, 0x05,
+    0x1B, 0x18, 0x19, 0x1E, 0x1F, 0x1C, 0x1D, 0x12, 0x13, 0x10, 0x11, 0x16, 0x17, 0x14, 0x15, 0x6A,
+    0x68, 0x69, 0x6E, 0x6F, 0x6C, 0x6D, 0x62, 0x63, 0x60, 0x61, 0x66, 0x67, 0x64, 0x65, 0x7A, 0x78,
+    0x7E, 0x7F, 0x7C, 0x7D, 0x72, 0x73, 0x70, 0x71, 0x76, 0x77, 0x74, 0x75, 0x4B, 0x49, 0x4F, 0x4D,
+    0x42, 0x43, 0x40, 0x41, 0x46, 0x47, 0x44, 0x45, 0x5A, 0x5B, 0x58, 0x59, 0x5E, 0x5F, 0x5C, 0x5D,
+    0x52, 0x52, 0x53, 0x53, 0x50, 0x50, 0x51, 0x51, 0x56, 0x56, 0x57, 0x57, 0x54, 0x54, 0x55, 0x55,
+    0xAA, 0xAB, 0xA8, 0xA9, 0xAE, 0xAF, 0xAC, 0xAD, 0xA2, 0xA3, 0xA0, 0xA1, 0xA6, 0xA7, 0xA4, 0xA5,
+    0xBA, 0xBB, 0xB8, 0xB9, 0xBE, 0xBF, 0xBC, 0xBD, 0xB2, 0xB3, 0xB0, 0xB1, 0xB6, 0xB7, 0xB4, 0xB5,
+    0x8A, 0x8B, 0x88, 0x89, 0x8E, 0x8F, 0x8C, 0x8D, 0x82, 0x83, 0x80, 0x81, 0x86, 0x87, 0x84, 0x85,
+    0x9B, 0x98, 0x99, 0x9E, 0x9F, 0x9C, 0x9D, 0x92, 0x93, 0x90, 0x91, 0x96, 0x97, 0x94, 0x95, 0xEA,
+    0xE8, 0xE9, 0xEE, 0xEF, 0xEC, 0xED, 0xE2, 0xE3, 0xE0, 0xE1, 0xE6, 0xE7, 0xE4, 0xE5, 0xFA, 0xF8,
+    0xFE, 0xFF, 0xFC, 0xFD, 0xF2, 0xF3, 0xF0, 0xF1, 0xF6, 0xF7, 0xF4, 0xF5, 0xCB, 0xC9, 0xCF, 0xCD,
+    0xC2, 0xC3, 0xC0, 0xC1, 0xC6, 0xC7, 0xC4, 0xC5, 0xDA, 0xDB, 0xD8, 0xD9, 0xDE, 0xDF, 0xDC, 0xDD,
+    0xD2, 0xD2, 0xD3, 0xD3, 0xD0, 0xD0, 0xD1, 0xD1, 0xD6, 0xD6, 0xD7, 0xD7, 0xD4, 0xD4, 0xD5, 0xD5,
+]
+
+
+def alaw_linear(code):
+    """G.711's A-law decoding, on a 16-bit scale (steps of 16 in 13-bit units
+    times 8): the even bits are inverted, bit 7 set is positive."""
+    a = code ^ 0x55
+    segment, step = (a >> 4) & 7, a & 15
+    magnitude = 2 * step + 1 if segment == 0 else (2 * step + 33) << (segment - 1)
+    return magnitude * 8 if a & 0x80 else -magnitude * 8
+
+
+def mulaw_linear(code):
+    """G.711's mu-law decoding, on a 16-bit scale (14-bit units times 4):
+    every bit is inverted, bit 7 set in the file is positive."""
+    u = ~code & 0xFF
+    segment, step = (u >> 4) & 7, u & 15
+    magnitude = ((2 * step + 33) << segment) - 33
+    return -magnitude * 4 if u & 0x80 else magnitude * 4
+
+
+def carried_code(code, coding):
+    """The line code an 8000 Hz mono G.711 code is carried over as."""
+    return bit_reverse(code if coding == "alaw" else MULAW_TO_ALAW[code])
+
+
+# ---------------------------------------------------------------------------
 # The box filter: 11 frames give P values at 8000 Hz.
 
 PHASES = {11025: 8, 22050: 4, 44100: 2}
@@ -95,11 +142,14 @@ def reduce_window(window, rate):
 class Layout:
     """How the samples of an input are laid out."""
 
-    def __init__(self, rate, bits, channels, floating=False):
+    def __init__(self, rate, bits, channels, floating=False, g711=None):
         self.rate = rate
         self.bits = bits
         self.channels = max(channels, 1)
         self.floating = floating
+        self.g711 = g711  # None, "alaw" or "mulaw"
+        # 8000 Hz mono G.711 codes are carried over rather than re-quantised.
+        self.carried = g711 is not None and rate == 8000 and self.channels == 1
         if floating:
             self.container = bits // 8
         else:
@@ -127,6 +177,8 @@ def sample_values(data, layout):
     16-bit sample otherwise (the container's top 16 bits, or a float scaled)."""
     size = layout.container
     whole = data[:len(data) - len(data) % size]
+    if layout.g711 is not None:
+        return [(alaw_linear if layout.g711 == "alaw" else mulaw_linear)(c) for c in whole]
     if layout.floating:
         return [float_sample16(x) for (x,) in struct.iter_unpack("<f" if size == 4 else "<d", whole)]
     if size == 1:
@@ -138,10 +190,12 @@ def sample_values(data, layout):
 def frame_values(data, layout):
     """The 8-bit value (128 is zero) of every whole frame in data: the mean of
     its channels rounded toward minus infinity, then its high byte."""
+    if layout.carried:
+        return [carried_code(c, layout.g711) for c in data]
     samples = sample_values(data, layout)
     n = layout.channels
     means = [sum(samples[i:i + n]) // n for i in range(0, len(samples) - n + 1, n)]
-    if not layout.floating and layout.container == 1:
+    if not layout.floating and layout.g711 is None and layout.container == 1:
         return means
     return [(mean + 32768) // 256 for mean in means]
 
@@ -164,7 +218,9 @@ def convert_samples(data, data_size, layout):
     taken = 0  # whole frames read so far
     consumed = 0
     ended = False
-    last = 128
+    # Carried codes are line codes already; silence's before any frame.
+    last = ENCODE[128] if layout.carried else 128
+    code_of = (lambda value: value) if layout.carried else (lambda value: ENCODE[value])
 
     output = bytearray()
     shown = [0]
@@ -196,7 +252,7 @@ def convert_samples(data, data_size, layout):
                 values = reduce_window(window, layout.rate)
             value = values[phase]
             phase = (phase + 1) % PHASES[layout.rate]
-        output.append(ENCODE[value])
+        output.append(code_of(value))
         percentage = consumed * 100 // data_size
         if percentage != shown[-1]:
             shown.append(percentage)
@@ -215,11 +271,17 @@ def _u32(image, offset):
     return int.from_bytes(image[offset:offset + 4].ljust(4, b"\0"), "little")
 
 
+def is_rf64(image):
+    """RF64 or BW64 with "WAVE" and a ds64 chunk of at least 16 bytes at byte 12."""
+    return image[0:4] in (b"RF64", b"BW64") and image[8:16] == b"WAVEds64" and _u32(image, 16) >= 16
+
+
 def find_format(image):
     """The offset of the format chunk's body when the image is WAVE, or None:
-    "fmt " at byte 12, or else a "fmt " chunk met by walking the chunks from
-    byte 12 before any "data" chunk, with its 16 field bytes in the file."""
-    if len(image) <= 44 or image[0:4] != b"RIFF" or image[8:12] != b"WAVE":
+    "RIFF" or an RF64 start, and "fmt " at byte 12, or else a "fmt " chunk
+    met by walking the chunks from byte 12 before any "data" chunk, with its
+    16 field bytes in the file."""
+    if len(image) <= 44 or not (image[0:4] == b"RIFF" and image[8:12] == b"WAVE" or is_rf64(image)):
         return None
     if image[12:16] == b"fmt ":
         return 20
@@ -246,6 +308,8 @@ def find_data(image, fmt_body):
         size = _u32(image, position + 4)
         position += 8
         if tag == b"data":
+            if size == 0xFFFFFFFF and is_rf64(image):
+                size = int.from_bytes(image[28:36], "little")
             return position, size
         position += size + (size & 1)
     return None
@@ -264,9 +328,10 @@ class Expected:
         return self.status != 0
 
 
-def info_line(bits, rate, channels):
-    return b"Input format:  WAVe %d-Bit %d Hz %s\nOutput format: aLaw 8000 Hz Mono\n\n" % (
-        bits, rate, b"Mono" if channels == 1 else b"Stereo")
+def info_line(bits, rate, channels, g711=None):
+    width = {None: b"%d-Bit" % bits, "alaw": b"aLaw", "mulaw": b"uLaw"}[g711]
+    return b"Input format:  WAVe %s %d Hz %s\nOutput format: aLaw 8000 Hz Mono\n\n" % (
+        width, rate, b"Mono" if channels == 1 else b"Stereo")
 
 
 def expected_run(image, input_name):
@@ -283,16 +348,21 @@ def expected_run(image, input_name):
     if found is None:
         return Expected(1, stderr=b"Cannot find wave data in %s\n" % input_name.encode())
     coding = _u16(image, fmt + 24) if format_tag == 0xFFFE else format_tag
-    if coding not in (1, 3):
+    if coding not in (1, 3, 6, 7):
         return Expected(1, stderr=b"Cannot convert wave format %d.\n\n" % coding)
     floating = coding == 3
-    if (floating and bits not in (32, 64)) or (not floating and not 1 <= bits <= 32):
+    g711 = {6: "alaw", 7: "mulaw"}.get(coding)
+    if g711 is not None:
+        width_ok = bits == 8
+    else:
+        width_ok = bits in (32, 64) if floating else 1 <= bits <= 32
+    if not width_ok:
         return Expected(1, stderr=b"Cannot convert wave sample with %d bits.\n\n" % bits)
     if rate not in (8000, 11025, 22050, 44100):
         signed_rate = rate - (1 << 32) if rate >= 1 << 31 else rate
         return Expected(1, stderr=b"Cannot convert wave sample with %d Hz.\n\n" % signed_rate)
 
     offset, data_size = found
-    layout = Layout(rate, bits, channels, floating)
+    layout = Layout(rate, bits, channels, floating, g711)
     output, shown = convert_samples(image[offset:], data_size, layout)
-    return Expected(0, info=info_line(bits, rate, channels), percentages=shown, output=output)
+    return Expected(0, info=info_line(bits, rate, channels, g711), percentages=shown, output=output)

@@ -15,7 +15,9 @@ namespace {
 WaveLayout layout_of(SampleCoding coding, int container_bytes, int channels, std::uint32_t rate = 8000)
 {
     WaveLayout layout;
-    layout.header = init_wave_header(16, rate);
+    layout.format.sample_rate = rate;
+    layout.format.bits_per_sample = 16;
+    layout.format.channels = 1;
     layout.coding = coding;
     layout.container_bytes = container_bytes;
     layout.channels = channels;

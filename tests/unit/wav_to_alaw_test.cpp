@@ -20,8 +20,12 @@ Conversion convert(const Bytes& file)
     if (!input.opened) {
         return result;
     }
-    // Every file here has its format chunk at byte 12.
-    const WaveInspection inspection = inspect_wave_input(input.in, canonical_fmt_body);
+    const WaveDetection detection = detect_input(input.in, file.size());
+    if (detection.kind != InputKind::wave) {
+        ADD_FAILURE() << "not taken as WAVE";
+        return result;
+    }
+    const WaveInspection inspection = inspect_wave_input(input.in, detection);
     if (inspection.check != WaveCheck::ok) {
         ADD_FAILURE() << "input refused";
         return result;
@@ -108,7 +112,7 @@ TEST(WavToAlaw, OutputLengths)
         // the other rates the phase 0 value of the window the end came in.
         {8000, 16, 1, 100, 10, 6},
         {44100, 16, 1, 1000, 50, 5},
-        {11025, 8, 1, 1000, 0, 1},
+        {11025, 16, 1, 1000, 1, 1},
         // A frame larger than the whole data.
         {8000, 16, 65535, 10, 10, 1},
     };

@@ -15,30 +15,25 @@ WaveDetection detect(const Bytes& file)
     if (!input.opened) {
         return WaveDetection{};
     }
-    const WaveDetection result = detect_wave_input(input.in, file.size());
+    const WaveDetection result = detect_input(input.in, file.size());
     EXPECT_FALSE(input.in.error);
+    EXPECT_EQ(result.wave, result.kind == InputKind::wave);
     return result;
 }
 
-// Detection first, as a run does; every file given here longer than 44
-// bytes must be WAVE. A shorter one never reaches inspection in a run, but
-// is still read soundly from a format chunk at byte 12.
+// Detection first, as a run does; every file given here must be WAVE.
 WaveInspection inspect(const Bytes& file)
 {
     InputFile input(file);
     if (!input.opened) {
         return WaveInspection{};
     }
-    std::uint64_t fmt_body = canonical_fmt_body;
-    if (file.size() > wave_header_bytes) {
-        const WaveDetection detection = detect_wave_input(input.in, file.size());
-        if (!detection.wave) {
-            ADD_FAILURE() << "not taken as WAVE";
-            return WaveInspection{};
-        }
-        fmt_body = detection.fmt_body;
+    const WaveDetection detection = detect_input(input.in, file.size());
+    if (detection.kind != InputKind::wave) {
+        ADD_FAILURE() << "not taken as WAVE";
+        return WaveInspection{};
     }
-    return inspect_wave_input(input.in, fmt_body);
+    return inspect_wave_input(input.in, detection);
 }
 
 // A 40-byte extensible format chunk body whose sub-format GUID begins with
@@ -229,8 +224,8 @@ TEST(InspectWaveInput, HeaderKeptAsItStands)
 {
     const WaveInspection result = inspect(canonical_wave(8000, 12, 0, 8, four_samples));
     ASSERT_EQ(result.check, WaveCheck::ok);
-    EXPECT_EQ(result.layout.header.channels, 0);
-    EXPECT_EQ(result.layout.header.bits_per_sample, 12);
+    EXPECT_EQ(result.layout.format.channels, 0);
+    EXPECT_EQ(result.layout.format.bits_per_sample, 12);
     EXPECT_EQ(result.layout.channels, 1);
 }
 
@@ -286,6 +281,7 @@ TEST(InspectWaveInput, NoDataChunk)
 TEST(InspectWaveInput, Coding)
 {
     Bytes extensible_at_end = canonical_wave(8000, 16, 1, 0, {}, 0xFFFE);
+    extensible_at_end.push_back(0); // file byte 44: the sub-format's low byte, its high byte missing
 
     const struct {
         const char* name;
@@ -297,15 +293,18 @@ TEST(InspectWaveInput, Coding)
         {"float", canonical_wave(8000, 32, 1, 8, four_samples, 3), WaveCheck::ok, 0},
         {"unknown", canonical_wave(8000, 16, 1, 8, four_samples, 0), WaveCheck::unknown_coding, 0},
         {"ADPCM", canonical_wave(8000, 4, 1, 8, four_samples, 2), WaveCheck::unknown_coding, 2},
-        {"A-law", canonical_wave(8000, 8, 1, 8, four_samples, 6), WaveCheck::unknown_coding, 6},
-        {"mu-law", canonical_wave(8000, 8, 1, 8, four_samples, 7), WaveCheck::unknown_coding, 7},
+        {"A-law", canonical_wave(8000, 8, 1, 8, four_samples, 6), WaveCheck::ok, 0},
+        {"mu-law", canonical_wave(8000, 8, 1, 8, four_samples, 7), WaveCheck::ok, 0},
+        {"tag 8", canonical_wave(8000, 8, 1, 8, four_samples, 8), WaveCheck::unknown_coding, 8},
         {"MP3", canonical_wave(8000, 0, 1, 8, four_samples, 0x55), WaveCheck::unknown_coding, 0x55},
         {"extensible A-law", chunks_file({{"fmt ", extensible_fmt(1, 8000, 8, 6)}, {"data", four_samples}}),
-         WaveCheck::unknown_coding, 6},
+         WaveCheck::ok, 0},
+        {"extensible mu-law", chunks_file({{"fmt ", extensible_fmt(1, 8000, 8, 7)}, {"data", four_samples}}),
+         WaveCheck::ok, 0},
         {"extensible of extensible",
          chunks_file({{"fmt ", extensible_fmt(1, 8000, 16, 0xFFFE)}, {"data", four_samples}}),
          WaveCheck::unknown_coding, 0xFFFE},
-        {"extensible, file ends at byte 44", extensible_at_end, WaveCheck::unknown_coding, 0},
+        {"extensible, file ends at byte 45", extensible_at_end, WaveCheck::unknown_coding, 0},
         {"extensible behind JUNK, file ends at body offset 24",
          chunks_file({{"JUNK", Bytes(28, 1)}, {"fmt ", fmt_body(0xFFFE, 1, 8000, 16)}, {"data", {}}}),
          WaveCheck::unknown_coding, 0},
@@ -329,6 +328,7 @@ TEST(InspectWaveInput, WidthBoundaries)
         {1, 0, 0},  {1, 1, 1},  {1, 8, 1},  {1, 9, 2},  {1, 12, 2}, {1, 16, 2},     {1, 17, 3}, {1, 20, 3},
         {1, 24, 3}, {1, 25, 4}, {1, 32, 4}, {1, 33, 0}, {1, 64, 0}, {1, 0xFFFF, 0}, {3, 0, 0},  {3, 8, 0},
         {3, 16, 0}, {3, 24, 0}, {3, 31, 0}, {3, 32, 4}, {3, 33, 0}, {3, 48, 0},     {3, 64, 8}, {3, 128, 0},
+        {6, 0, 0},  {6, 4, 0},  {6, 7, 0},  {6, 8, 1},  {6, 9, 0},  {6, 16, 0},     {7, 8, 1},  {7, 16, 0},
     };
     for (const auto& row : rows) {
         const WaveInspection result =
