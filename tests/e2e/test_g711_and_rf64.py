@@ -176,8 +176,8 @@ class Containers(G711Case):
 
     @unittest.skipIf(os.name != "posix", "needs sparse files")
     def test_data_past_4_gib_counts_in_64_bits(self):
-        if len(program_command()) > 1:
-            self.skipTest("reading 4 GiB through an emulator takes many minutes")
+        if len(program_command()) > 1 or os.environ.get("ASAN_OPTIONS") or os.environ.get("TSAN_OPTIONS"):
+            self.skipTest("reading 4 GiB through an emulator or a sanitizer takes minutes")
         # A sparse RF64 file of 8-bit samples in 4096 channels at 44100 Hz:
         # 11 frames of 4 KiB give 2 values, so the output stays small while
         # the input passes 4 GiB. The last window starts before the data's
