@@ -1,0 +1,65 @@
+// A streaming low-pass decimator that brings 16-bit values at 12000, 16000,
+// 24000, 32000, 48000 or 96000 Hz down to 8000 Hz, in integer arithmetic
+// only, so that every host gives the same values.
+//
+// Linear phase and no delay: output j stands for input time j / 8000 s, the
+// input is silence before its first value and after its last, and N input
+// values give exactly floor(N * 8000 / rate) outputs. The passband is flat
+// within a few thousandths of a dB up to 3400 Hz, and everything from
+// 4600 Hz up is at least 60 dB down.
+#ifndef ORVANE_DECIMATOR_H
+#define ORVANE_DECIMATOR_H
+
+#include "convert/decimator_coefficients.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Input values that a stage's buffer takes at once, and what it keeps of
+// the values before them for the windows that reach back.
+constexpr std::size_t decimator_chunk = 1024;
+constexpr std::size_t decimator_history = 256;
+constexpr std::size_t decimator_stage_capacity = decimator_chunk + decimator_history;
+
+// One stage's input values, from the first that a coming output still
+// needs. Between stages the values keep the 16-bit scale without a clamp,
+// so that the overshoot of a full-scale input is only clamped at the end.
+struct DecimatorStage {
+    const FirStage* fir = nullptr;
+    std::int32_t values[decimator_stage_capacity] = {};
+    std::size_t filled = 0;
+    std::size_t window = 0; // where the next output's taps start
+    int phase = 0;
+};
+
+struct Decimator {
+    std::uint32_t rate = 0;
+    int stage_count = 0;
+    DecimatorStage stages[decimator_most_stages];
+    std::uint64_t inputs = 0;  // values pushed
+    std::uint64_t outputs = 0; // values given out
+};
+
+// Whether init_decimator takes this rate.
+bool decimator_accepts(std::uint32_t rate);
+
+// A decimator at the start of a stream at one of the accepted rates.
+Decimator init_decimator(std::uint32_t rate);
+
+// The most values that one push of count input values gives, at any rate.
+std::size_t decimator_room(std::size_t count);
+
+// The most values that decimator_finish gives.
+constexpr std::size_t decimator_tail_room = 32;
+
+// Takes count input values and writes the outputs they complete at out,
+// which must have room for decimator_room(count) values; returns how many.
+std::size_t decimator_push(Decimator& decimator, const std::int16_t* values, std::size_t count,
+                           std::int16_t* out);
+
+// Ends the stream: writes the outputs that wait for the silence after the
+// last input at out (at most decimator_tail_room) and returns how many.
+// The decimator then takes nothing more until it is made anew.
+std::size_t decimator_finish(Decimator& decimator, std::int16_t* out);
+
+#endif
