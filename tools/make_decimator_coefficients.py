@@ -20,15 +20,16 @@ the rest. So 48000 Hz goes by 3 to 16000 Hz with a short filter and then
 by 2 with the sharp one, which costs far less than one sharp filter at
 48000 Hz.
 
-A stage whose cutoff is a quarter of its input rate is a half-band filter:
-every other tap but the centre is zero (the sinc's own zeros), and the
-kernel skips them. 12000 Hz is raised by 2 (zeros between the frames,
-gain 2) to 24000 Hz and shares the sharp 24000 Hz filter, split into its
-two phases.
+12000 Hz is raised by 2 (zeros between the frames, gain 2) to 24000 Hz and
+shares the design of the sharp 24000 Hz filter, split into its two phases.
 
 Each tap is rounded to a multiple of 2^-20; then the centre tap (or, in a
 phase without one, the two nearest the centre) takes up what rounding lost,
 so that every phase sums to exactly 1 and a constant comes out unchanged.
+
+The decimator splits each tap c into high * 2^10 + low, both 16-bit, and
+sums each part over 16-bit inputs in 32 bits; the check below makes sure
+that no such sum can leave 32 bits, whatever the inputs.
 """
 
 import math
@@ -36,6 +37,7 @@ import os
 import sys
 
 COEFFICIENT_BITS = 20  # taps are integers in units of 2^-20
+SPLIT_BITS = 10  # as the decimator splits them
 
 # name: (input rate, up, down, passband edge, stopband edge, attenuation dB)
 STAGES = {
@@ -94,7 +96,6 @@ def kaiser_sinc(rate, passband, stopband, attenuation, gain):
 def stage_table(name):
     rate, up, down, passband, stopband, attenuation = STAGES[name]
     half, taps = kaiser_sinc(rate * up, passband, stopband, attenuation, up)
-    half_band = up == 1 and all(abs(taps[half + k]) < 1e-12 for k in range(2, half + 1, 2))
     # Phase p serves outputs i = up * c + p, whose centre lies at virtual
     # input m = down * i; only inputs at m = up * q exist.
     rows = []
@@ -125,14 +126,14 @@ def stage_table(name):
             ints[left + 1] += lost - lost // 2
         quantised.append(ints + [0] * (length - len(ints)))
     steps = [firsts[p + 1] - firsts[p] for p in range(up - 1)] + [down + firsts[0] - firsts[-1]]
-    if up > 1:
-        shape = "two_phase"
-    elif half_band:
-        shape = "half_band"
-    else:
-        shape = "symmetric"
+    for row in quantised:
+        high = [(c + (1 << (SPLIT_BITS - 1))) >> SPLIT_BITS for c in row]
+        low = [c - (h << SPLIT_BITS) for c, h in zip(row, high)]
+        for part in (high, low):
+            assert max(abs(v) for v in part) < 1 << 15, name
+            assert 32768 * sum(abs(v) for v in part) < 1 << 31, name
     return {"name": name, "rate": rate, "up": up, "down": down, "taps": length, "first": firsts[0],
-            "steps": steps, "shape": shape, "rows": quantised, "passband": passband, "stopband": stopband,
+            "steps": steps, "rows": quantised, "passband": passband, "stopband": stopband,
             "attenuation": attenuation}
 
 
@@ -175,12 +176,13 @@ def render():
     out.append("} // namespace")
     out.append("")
     for t in tables:
-        out.append("const FirStage fir_%s = {FirShape::%s, %d, %d, %d, %d, {%s}, %s};" % (
-            t["name"], t["shape"], t["up"], t["down"], t["taps"], t["first"],
+        out.append("const FirStage fir_%s = {%d, %d, %d, %d, {%s}, %s};" % (
+            t["name"], t["up"], t["down"], t["taps"], t["first"],
             ", ".join(str(s) for s in t["steps"] + [0] * (2 - len(t["steps"]))), t["name"]))
     out.append("")
     out.append("const DecimatorChain decimator_chains[decimator_chain_count] = {")
     for rate, names in CHAINS:
+
         stages = ", ".join("&fir_" + n for n in names)
         out.append("    {%d, %d, {%s}}," % (rate, len(names), stages))
     out.append("};")

@@ -20,13 +20,24 @@
 constexpr std::size_t decimator_chunk = 1024;
 constexpr std::size_t decimator_history = 256;
 constexpr std::size_t decimator_stage_capacity = decimator_chunk + decimator_history;
+// The loops take 8 taps at a time: a window's taps are padded with zero
+// taps to a multiple of 8, which read up to 7 values past the window.
+constexpr int decimator_taps_at_once = 8;
+constexpr std::size_t decimator_most_taps = 96; // of all phases together
 
 // One stage's input values, from the first that a coming output still
-// needs. Between stages the values keep the 16-bit scale without a clamp,
-// so that the overshoot of a full-scale input is only clamped at the end.
+// needs, and its taps split in two 16-bit parts, tap = high * 2^10 + low:
+// each part's sum over 16-bit values then stays within 32 bits, and the
+// two sums together give the exact 64-bit sum. Every stage rounds its
+// values to 16 bits and clamps them, the ones it hands on to the next stage
+// too: only a full-scale input with edges overshoots there, and that is
+// clamped at the end all the same.
 struct DecimatorStage {
     const FirStage* fir = nullptr;
-    std::int32_t values[decimator_stage_capacity] = {};
+    int padded_taps = 0;
+    std::int16_t high[decimator_most_taps] = {};
+    std::int16_t low[decimator_most_taps] = {};
+    std::int16_t values[decimator_stage_capacity + decimator_taps_at_once] = {};
     std::size_t filled = 0;
     std::size_t window = 0; // where the next output's taps start
     int phase = 0;

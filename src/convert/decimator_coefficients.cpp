@@ -52,12 +52,12 @@ constexpr std::int32_t two_thirds_12000[90] = {
 
 } // namespace
 
-const FirStage fir_half_band_96000 = {FirShape::half_band, 1, 2, 15, -7, {2, 0}, half_band_96000};
-const FirStage fir_third_48000 = {FirShape::symmetric, 1, 3, 27, -13, {3, 0}, third_48000};
-const FirStage fir_half_band_32000 = {FirShape::half_band, 1, 2, 19, -9, {2, 0}, half_band_32000};
-const FirStage fir_half_band_16000 = {FirShape::half_band, 1, 2, 59, -29, {2, 0}, half_band_16000};
-const FirStage fir_third_24000 = {FirShape::symmetric, 1, 3, 89, -44, {3, 0}, third_24000};
-const FirStage fir_two_thirds_12000 = {FirShape::two_phase, 2, 3, 45, -22, {2, 1}, two_thirds_12000};
+const FirStage fir_half_band_96000 = {1, 2, 15, -7, {2, 0}, half_band_96000};
+const FirStage fir_third_48000 = {1, 3, 27, -13, {3, 0}, third_48000};
+const FirStage fir_half_band_32000 = {1, 2, 19, -9, {2, 0}, half_band_32000};
+const FirStage fir_half_band_16000 = {1, 2, 59, -29, {2, 0}, half_band_16000};
+const FirStage fir_third_24000 = {1, 3, 89, -44, {3, 0}, third_24000};
+const FirStage fir_two_thirds_12000 = {2, 3, 45, -22, {2, 1}, two_thirds_12000};
 
 const DecimatorChain decimator_chains[decimator_chain_count] = {
     {12000, 1, {&fir_two_thirds_12000}},

@@ -10,20 +10,12 @@
 // exactly 1 << coefficient_bits.
 constexpr int coefficient_bits = 20;
 
-// How a stage's taps are laid out, which picks the loop that runs it.
-enum class FirShape {
-    symmetric, // taps[t] == taps[taps - 1 - t]
-    half_band, // symmetric, and every other tap but the centre is zero
-    two_phase, // raised by 2 first: one row of taps for each output phase
-};
-
 // One stage: up (1 or 2) then a low-pass then down. Output i = up * c + p
 // (phase p) is the sum over t of coefficients[p * taps + t] times input
 // down * c + first + (sum of steps before p) + t, so output 0's window
 // starts at input first (negative: the window is centred on the output's
 // time) and the window moves on by steps[p] after an output of phase p.
 struct FirStage {
-    FirShape shape;
     int up;
     int down;
     int taps;
