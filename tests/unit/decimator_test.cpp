@@ -208,7 +208,7 @@ TEST(Decimator, FullScale)
         for (std::size_t i = 0; i < square.size(); ++i) {
             square[i] = (i * 500 / rate) % 2 == 0 ? 32767 : -32768;
         }
-        const Values out = decimate(rate, square);
+        Values out = decimate(rate, square);
         EXPECT_EQ(*std::max_element(out.begin() + 40, out.end() - 40), 32767) << rate << " Hz";
         EXPECT_EQ(*std::min_element(out.begin() + 40, out.end() - 40), -32768) << rate << " Hz";
         for (std::size_t j = 40; j + 40 < out.size(); ++j) {
@@ -217,5 +217,24 @@ TEST(Decimator, FullScale)
                 EXPECT_EQ(out[j] > 0, (j / 16) % 2 == 0) << rate << " Hz, output " << j << ": " << out[j];
             }
         }
+        // Where one stage does it all, the worst input for output 120: full
+        // scale with the sign of the tap that meets it. Its sum is the
+        // largest that the stage can form, far above full scale.
+        const Decimator fresh = init_decimator(rate);
+        if (fresh.stage_count > 1) {
+            continue;
+        }
+        const FirStage& fir = *fresh.stages[0].fir;
+        const std::size_t j = 120;
+        const std::size_t k =
+            j * rate * static_cast<std::size_t>(fir.up) / (static_cast<std::size_t>(fir.down) * 8000);
+        const std::size_t start = k / static_cast<std::size_t>(fir.up) * static_cast<std::size_t>(fir.down) -
+                                  static_cast<std::size_t>(-fir.first);
+        Values worst(rate / 10, 0);
+        for (int t = 0; t < fir.taps; ++t) {
+            worst[start + static_cast<std::size_t>(t)] = fir.coefficients[t] < 0 ? -32768 : 32767;
+        }
+        out = decimate(rate, worst);
+        EXPECT_EQ(out[j], 32767) << rate << " Hz";
     }
 }
