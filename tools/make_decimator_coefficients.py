@@ -126,6 +126,9 @@ def stage_table(name):
             ints[left + 1] += lost - lost // 2
         quantised.append(ints + [0] * (length - len(ints)))
     steps = [firsts[p + 1] - firsts[p] for p in range(up - 1)] + [down + firsts[0] - firsts[-1]]
+    # What the decimator holds for a stage: every phase's taps padded to a
+    # multiple of 8, 96 taps in all.
+    assert up * -(-length // 8) * 8 <= 96, name
     for row in quantised:
         high = [(c + (1 << (SPLIT_BITS - 1))) >> SPLIT_BITS for c in row]
         low = [c - (h << SPLIT_BITS) for c, h in zip(row, high)]
@@ -181,8 +184,14 @@ def render():
             ", ".join(str(s) for s in t["steps"] + [0] * (2 - len(t["steps"]))), t["name"]))
     out.append("")
     out.append("const DecimatorChain decimator_chains[decimator_chain_count] = {")
+    by_name = {t["name"]: t for t in tables}
     for rate, names in CHAINS:
-
+        # The silence before the input that the first stage's buffer starts
+        # with must fit in what it keeps of earlier values (256).
+        first_input = 0
+        for name in reversed(names):
+            first_input = by_name[name]["down"] * first_input + by_name[name]["first"]
+        assert -first_input <= 256, rate
         stages = ", ".join("&fir_" + n for n in names)
         out.append("    {%d, %d, {%s}}," % (rate, len(names), stages))
     out.append("};")
