@@ -71,6 +71,17 @@ class DecimatedRates(WaveToAlawCase):
                     if shape != "cut short":
                         self.assertEqual(expected.percentages[-1], 100)
 
+    def test_frames_across_refills(self):
+        # More than the program reads at once, in frames of 9 and 3 bytes
+        # that its reads and percentage steps cut.
+        for rate, format_tag, bits, channels, frames in ((48000, 1, 24, 3, 9001), (16000, 7, 8, 3, 30001)):
+            with self.subTest(rate=rate, format_tag=format_tag):
+                image = wave_bytes(random_samples(format_tag, bits, frames * channels, rate), rate=rate, bits=bits,
+                                   channels=channels, format_tag=format_tag)
+                expected = self.assert_like_reference(image)
+                self.assertEqual(len(expected.output), frames * 8000 // rate)
+                self.assertEqual(expected.percentages, list(range(101)))
+
     def test_extensible_chunk_at_48000_hz(self):
         image = riff(chunk(b"fmt ", extensible_fmt(1, channels=2, rate=48000, bits=24)),
                      chunk(b"data", random_samples(1, 24, 2 * 4801, 5)))
