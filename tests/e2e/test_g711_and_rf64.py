@@ -163,7 +163,9 @@ class Containers(G711Case):
                     self.assert_like_model(image)
                     self.assertEqual(self.read("in.711"), canonical)
                 elif outcome == "alaw":
-                    result = self.convert(image)
+                    # Named apart from its output in.WAV, which on Windows
+                    # would be in.wav itself.
+                    result = self.convert(image, "in.rf64")
                     self.assert_result(result, 0, BANNER + alaw_info(16, 8000) + alaw_progress(len(image)))
                     self.assertEqual(self.read("in.WAV"), alaw_to_wave_expected(image))
                 else:
