@@ -1,9 +1,11 @@
 // The two per-code loops on data in memory, without the files around them:
-// A-law codes to WAVE sample bytes, and WAVE frames to A-law codes. Each
+// A-law codes to WAVE sample bytes, and WAVE frames to A-law codes; and the
+// decimator that brings the higher WAVE rates down to 8000 Hz. Each
 // reports its speed in input bytes per second; one pass covers 64 KiB of
 // input, so that input and output stay in the caches as they do between
 // the streams' buffers.
 #include "convert/code_expansion.h"
+#include "convert/decimator.h"
 #include "convert/sample_source.h"
 #include "convert/wav_to_alaw.h"
 
@@ -73,6 +75,33 @@ void wave_frames_to_codes(benchmark::State& state)
                             static_cast<std::int64_t>(frames.size()));
 }
 
+// Argument: input rate in Hz. 64 KiB of 16-bit values (the channel means)
+// through the decimator in pieces of 4096, as the converter would push
+// them; besides bytes per second it reports the outputs per second.
+void decimate_to_8000(benchmark::State& state)
+{
+    const auto rate = static_cast<std::uint32_t>(state.range(0));
+    const std::vector<unsigned char> bytes = noise(input_bytes);
+    std::vector<std::int16_t> values(input_bytes / 2);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    }
+    constexpr std::size_t piece = 4096;
+    std::vector<std::int16_t> out(decimator_room(piece));
+    Decimator decimator = init_decimator(rate);
+    std::int64_t outputs = 0;
+    for (auto _ : state) {
+        for (std::size_t done = 0; done < values.size(); done += piece) {
+            outputs +=
+                static_cast<std::int64_t>(decimator_push(decimator, values.data() + done, piece, out.data()));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(input_bytes));
+    state.counters["outputs"] = benchmark::Counter(static_cast<double>(outputs), benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
 BENCHMARK(alaw_codes_to_samples)
@@ -86,5 +115,14 @@ BENCHMARK(wave_frames_to_codes)
     ->ArgsProduct({{8, 16}, {1, 2}, {8000, 11025, 22050, 44100}})
     ->Args({24, 1, 8000})
     ->Args({24, 2, 44100});
+
+BENCHMARK(decimate_to_8000)
+    ->ArgName("rate")
+    ->Arg(12000)
+    ->Arg(16000)
+    ->Arg(24000)
+    ->Arg(32000)
+    ->Arg(48000)
+    ->Arg(96000);
 
 BENCHMARK_MAIN();

@@ -138,6 +138,23 @@ unsigned char value_of_sum(const SampleSource& source, std::int64_t sum)
     return static_cast<unsigned char>(is_bytes(source) ? mean : (mean + 32768) >> 8);
 }
 
+// One channel's sample on the signed 16-bit scale, 8-bit samples too.
+std::int64_t channel_value16(const SampleSource& source, const unsigned char* p)
+{
+    return is_bytes(source) ? (static_cast<std::int64_t>(p[0]) - 128) * 256 : sample16(source, p);
+}
+
+// The mean of the channels, rounded toward minus infinity like value_of_sum.
+std::int16_t mean_of_sum16(const SampleSource& source, std::int64_t sum)
+{
+    const std::int64_t n = source.channels;
+    std::int64_t mean = sum / n;
+    if (sum % n != 0 && sum < 0) {
+        --mean;
+    }
+    return static_cast<std::int16_t>(mean);
+}
+
 unsigned char frame_value(const SampleSource& source, const unsigned char* p)
 {
     std::int64_t sum = 0;
@@ -356,4 +373,50 @@ void reduce_blocks(SampleSource& source, const unsigned char* frames, std::size_
     }
     std::memcpy(source.reduction_window, window_values + 11 * (n - 1), 11);
     source.last_frame_value = source.reduction_window[10];
+}
+
+void frame_means(const SampleSource& source, const unsigned char* p, std::size_t count, std::int16_t* means)
+{
+    // 16-bit mono and stereo are what these rates mostly come as; the rest
+    // go channel by channel.
+    if (is_int(source, 2, 1)) {
+        for (std::size_t i = 0; i < count; ++i, p += 2) {
+            means[i] = static_cast<std::int16_t>(load_i16_le(p));
+        }
+    } else if (is_int(source, 2, 2)) {
+        for (std::size_t i = 0; i < count; ++i, p += 4) {
+            // An arithmetic shift of the sum is the floor of the mean.
+            means[i] = static_cast<std::int16_t>((std::int32_t{load_i16_le(p)} + load_i16_le(p + 2)) >> 1);
+        }
+    } else if (source.linear != nullptr && source.channels == 1) {
+        for (std::size_t i = 0; i < count; ++i) {
+            means[i] = source.linear[p[i]];
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i, p += source.frame_bytes) {
+            std::int64_t sum = 0;
+            for (int c = 0; c < source.channels; ++c) {
+                sum += channel_value16(source, p + c * source.container_bytes);
+            }
+            means[i] = mean_of_sum16(source, sum);
+        }
+    }
+}
+
+bool read_frame_mean(const SampleSource& source, InStream& in, std::int16_t& mean,
+                     std::uint64_t& consumed_bytes)
+{
+    std::int64_t sum = 0;
+    for (int c = 0; c < source.channels; ++c) {
+        unsigned char sample[8];
+        const std::size_t size = static_cast<std::size_t>(source.container_bytes);
+        const std::size_t got = in_read(in, sample, size);
+        consumed_bytes += got;
+        if (got != size) {
+            return false;
+        }
+        sum += channel_value16(source, sample);
+    }
+    mean = mean_of_sum16(source, sum);
+    return true;
 }

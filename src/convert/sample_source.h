@@ -54,4 +54,17 @@ std::uint32_t block_frames(const SampleSource& source);
 void reduce_blocks(SampleSource& source, const unsigned char* frames, std::size_t count,
                    unsigned char* values);
 
+// The signed 16-bit mean of the channels of each of count whole frames laid
+// out at frames, rounded toward minus infinity as the 8-bit values are; an
+// 8-bit sample v counts as (v - 128) * 256. What the low-pass decimator
+// takes at the rates it serves.
+void frame_means(const SampleSource& source, const unsigned char* frames, std::size_t count,
+                 std::int16_t* means);
+
+// Reads one frame channel by channel, so that it may straddle a refill, and
+// sets its mean; adds the bytes read to consumed_bytes. False when the input
+// ends inside the frame.
+bool read_frame_mean(const SampleSource& source, InStream& in, std::int16_t& mean,
+                     std::uint64_t& consumed_bytes);
+
 #endif

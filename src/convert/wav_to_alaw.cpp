@@ -1,9 +1,80 @@
 #include "convert/wav_to_alaw.h"
 
 #include "alaw/alaw_tables.h"
+#include "convert/decimator.h"
 #include "convert/sample_source.h"
 
 namespace {
+
+// Frames whose means go to the decimator at once: its own chunk, so that
+// one push fills its first stage once.
+constexpr std::size_t frames_at_once = decimator_chunk;
+
+// Each filtered value goes on as a frame's value does at 8000 Hz: its high
+// byte, offset to 128 for zero, through the code table.
+void encode_filtered(const std::int16_t* filtered, std::size_t count, OutStream& out)
+{
+    const std::uint8_t* encode = alaw_tables().encode_table;
+    const OutRoom room = out_room(out, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        room.bytes[i] = encode[(filtered[i] + 32768) >> 8];
+    }
+    out_commit(out, count);
+}
+
+// The rates above 8000 Hz that are not the box filter's: every whole frame
+// of the data is reduced to its 16-bit mean and goes through the low-pass
+// decimator, which gives floor(N * 8000 / rate) values for N frames. A
+// frame that the data or the input cuts short is not pushed; its bytes
+// still count for the percentage, which so reaches 100 when the file holds
+// the whole data chunk.
+ConvertStatus convert_decimated(InStream& in, OutStream& out, const WaveLayout& layout,
+                                const ProgressHook& progress)
+{
+    const SampleSource source = init_sample_source(layout);
+    Decimator decimator = init_decimator(layout.format.sample_rate);
+    std::int16_t means[frames_at_once];
+    // decimator_room(frames_at_once), and enough for decimator_finish.
+    std::int16_t filtered[frames_at_once / 3 * 2 + 2 + decimator_tail_room];
+    const std::uint64_t frame_bytes = source.frame_bytes;
+    const std::uint64_t data_size = layout.data_size;
+    std::uint64_t consumed_bytes = 0;
+    PercentStep step = percent_start(data_size);
+
+    while (consumed_bytes < data_size && !in.eof && !in.error && !out.error) {
+        const std::uint64_t limit = (data_size < step.next ? data_size : step.next) - consumed_bytes;
+        const InWindow window = in_window(in);
+        std::uint64_t count = (window.size < limit ? window.size : limit) / frame_bytes;
+        count = count < frames_at_once ? count : frames_at_once;
+        if (count > 0) {
+            frame_means(source, window.bytes, static_cast<std::size_t>(count), means);
+            in_consume(in, static_cast<std::size_t>(count * frame_bytes));
+            consumed_bytes += count * frame_bytes;
+        } else if (data_size - consumed_bytes < frame_bytes) {
+            // The data ends inside a frame.
+            consumed_bytes += in_skip(in, data_size - consumed_bytes);
+            break;
+        } else if (read_frame_mean(source, in, means[0], consumed_bytes)) {
+            // A frame around a refill, or one that a percentage step ends in.
+            count = 1;
+        }
+        encode_filtered(filtered, decimator_push(decimator, means, static_cast<std::size_t>(count), filtered),
+                        out);
+        if (consumed_bytes >= step.next) {
+            report_progress(progress, percent_at(step, consumed_bytes));
+        }
+    }
+    if (consumed_bytes >= step.next) {
+        report_progress(progress, percent_at(step, consumed_bytes));
+    }
+    encode_filtered(filtered, decimator_finish(decimator, filtered), out);
+
+    const bool written = out_close(out);
+    if (in.error) {
+        return ConvertStatus::read_error;
+    }
+    return written ? ConvertStatus::ok : ConvertStatus::write_error;
+}
 
 // Whole blocks (a frame at 8000 Hz, a window of 11 frames above) that sit in
 // the input buffer are converted in one pass, as long as every one of them
@@ -71,6 +142,10 @@ ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout
     if (!in_seek(in, layout.data_offset) && in.error) {
         out_close(out);
         return ConvertStatus::read_error;
+    }
+
+    if (decimator_accepts(layout.format.sample_rate)) {
+        return convert_decimated(in, out, layout, progress);
     }
 
     SampleSource source = init_sample_source(layout);

@@ -9,9 +9,11 @@
 
 #include <cstddef>
 
-// Converts the data that inspect_wave_input found: one line code for every
-// value the sample source delivers while it has taken fewer bytes than the
-// data chunk's size and the input has not ended. Flushes and closes the
+// Converts the data that inspect_wave_input found: at 8000, 11025, 22050
+// and 44100 Hz one line code for every value the sample source delivers
+// while it has taken fewer bytes than the data chunk's size and the input
+// has not ended; at the decimator's rates one for every value it gives from
+// the whole frames of the data. Flushes and closes the
 // output. The caller has printed the information line and started the
 // display.
 ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout& layout,

@@ -1,6 +1,7 @@
 #include "convert/wave_input.h"
 
 #include "convert/byte_order.h"
+#include "convert/decimator.h"
 
 #include <cstring>
 
@@ -160,9 +161,10 @@ int container_bytes_for(SampleCoding coding, std::uint16_t bits)
     return (bits + 7) / 8;
 }
 
+// The box filter's rates, and the low-pass decimator's.
 bool is_supported_rate(std::uint32_t rate)
 {
-    return rate == 8000 || rate == 11025 || rate == 22050 || rate == 44100;
+    return rate == 8000 || rate == 11025 || rate == 22050 || rate == 44100 || decimator_accepts(rate);
 }
 
 } // namespace

@@ -39,7 +39,7 @@ enum class WaveCheck {
     no_data,          // no "data" chunk before the end of the file
     unknown_coding,   // not integer PCM, IEEE float, A-law or mu-law
     unsupported_bits, // no sample width this program reads for that coding
-    unsupported_rate, // not 8000, 11025, 22050 or 44100 Hz
+    unsupported_rate, // not 8000, 11025, 22050, 44100 Hz or a rate of the decimator's
 };
 
 struct WaveInspection {

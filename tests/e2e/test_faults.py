@@ -295,7 +295,7 @@ class RefusedWaveInputs(FaultTestCase):
             return extensible + struct.pack("<H", code) + b"\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71"
 
         cases = [
-            (wave_bytes(samples, rate=16000), b"Cannot convert wave sample with 16000 Hz.\n\n"),
+            (wave_bytes(samples, rate=9600), b"Cannot convert wave sample with 9600 Hz.\n\n"),
             (wave_bytes(samples, rate=0), b"Cannot convert wave sample with 0 Hz.\n\n"),
             (wave_bytes(samples, rate=8001), b"Cannot convert wave sample with 8001 Hz.\n\n"),
             (wave_bytes(samples, rate=3000000000 // 2, block_align=2),
@@ -316,11 +316,11 @@ class RefusedWaveInputs(FaultTestCase):
             (wave_bytes(b"", extra_chunks=b"odd!" + struct.pack("<I", 3) + b"abc")[:-8] + b"\0data",
              b"Cannot find wave data in w.wav\n"),
             # the first refusal in this order wins: data, coding, width, rate
-            (wave_bytes(samples, format_tag=2, bits=40, rate=16000)[:36] + b"DATA" + wave_bytes(samples)[40:],
+            (wave_bytes(samples, format_tag=2, bits=40, rate=9600)[:36] + b"DATA" + wave_bytes(samples)[40:],
              b"Cannot find wave data in w.wav\n"),
-            (wave_bytes(samples, format_tag=2, bits=40, rate=16000), b"Cannot convert wave format 2.\n\n"),
-            (wave_bytes(samples, format_tag=7, bits=16, rate=16000), b"Cannot convert wave sample with 16 bits.\n\n"),
-            (wave_bytes(samples, bits=40, rate=16000), b"Cannot convert wave sample with 40 bits.\n\n"),
+            (wave_bytes(samples, format_tag=2, bits=40, rate=9600), b"Cannot convert wave format 2.\n\n"),
+            (wave_bytes(samples, format_tag=7, bits=16, rate=9600), b"Cannot convert wave sample with 16 bits.\n\n"),
+            (wave_bytes(samples, bits=40, rate=9600), b"Cannot convert wave sample with 40 bits.\n\n"),
         ]
         for content, message in cases:
             with self.subTest(message=message, header=content[:44].hex()):
@@ -332,12 +332,12 @@ class RefusedWaveInputs(FaultTestCase):
                 os.remove(self.path("w.711"))
 
     def test_a_given_output_name_and_silent_mode(self):
-        self.write("w.wav", wave_bytes(b"\x00\x00", rate=16000))
+        self.write("w.wav", wave_bytes(b"\x00\x00", rate=9600))
         self.write("w.711", b"an earlier output")
         self.write("other.711", b"another earlier output")
-        self.assert_fault(["w.wav", "-oother.711"], b"Cannot convert wave sample with 16000 Hz.\n\n")
+        self.assert_fault(["w.wav", "-oother.711"], b"Cannot convert wave sample with 9600 Hz.\n\n")
         self.assert_fault(["-s", "w.wav"], b"")
-        self.assert_fault(["w.wav", "-onosuch/w.711"], b"Cannot convert wave sample with 16000 Hz.\n\n")
+        self.assert_fault(["w.wav", "-onosuch/w.711"], b"Cannot convert wave sample with 9600 Hz.\n\n")
 
     def test_a_rate_past_2_to_the_31_shows_as_signed(self):
         content = bytearray(wave_bytes(b"\x00\x00"))

@@ -2,17 +2,20 @@
 that sox writes convert to the A-law that the model of the conversion
 predicts from the samples sox itself reads back, every WAVE file the
 program writes is read by sox with the declared format, length and sample
-values, and WAVE files that ffmpeg writes with a chunk before the format
-chunk convert like the canonical file of the same samples."""
+values, WAVE files that ffmpeg writes with a chunk before the format
+chunk convert like the canonical file of the same samples, and speech that
+sox and ffmpeg bring to 48000 and 16000 Hz converts like the model says and
+sounds like sox's own conversion to 8000 Hz."""
 
+import math
 import random
 import shutil
 import struct
 import subprocess
 import unittest
 
-from orvane_e2e import BANNER, TempDirTestCase, progress, wave_bytes, wave_info
-from wave_to_alaw_reference import Layout, convert_samples, info_line
+from orvane_e2e import BANNER, TempDirTestCase, decode_table, progress, wave_bytes, wave_info
+from wave_to_alaw_reference import Layout, convert_samples, expected_run, info_line
 
 SOX = shutil.which("sox")
 SOXI = shutil.which("soxi")
@@ -21,6 +24,10 @@ NEEDS_SOX = unittest.skipUnless(
 FFMPEG = shutil.which("ffmpeg")
 NEEDS_FFMPEG = unittest.skipUnless(
     FFMPEG, "ffmpeg is not on PATH (Debian's package ffmpeg; scripts/install-deps installs it)")
+ESPEAK = shutil.which("espeak-ng")
+NEEDS_SPEECH = unittest.skipUnless(
+    SOX and FFMPEG and ESPEAK,
+    "sox, ffmpeg and espeak-ng are not all on PATH (Debian's packages; scripts/install-deps installs them)")
 TIMEOUT = 20
 
 
@@ -183,6 +190,56 @@ class WavesThatFfmpegWrites(TempDirTestCase):
                     self.assertTrue(result.stdout.startswith(BANNER + info + b"  0% converted.\r"), result)
                 self.assertGreater(len(self.read("canonical.711")), 2000)
                 self.assertEqual(self.read("rf64.711"), self.read("canonical.711"))
+
+
+@NEEDS_SPEECH
+class SpeechAtTheDecimatorsRates(SoxCase):
+    # (label, the writer's command from speech.wav to in.wav)
+    CASES = [
+        ("sox, 16-bit stereo 48000 Hz", [SOX, "speech.wav", "-r", "48000", "-c", "2", "-b", "16", "in.wav"]),
+        ("sox, 16-bit mono 16000 Hz", [SOX, "speech.wav", "-r", "16000", "-b", "16", "in.wav"]),
+        ("sox, mu-law mono 48000 Hz", [SOX, "speech.wav", "-r", "48000", "-e", "u-law", "in.wav"]),
+        ("ffmpeg, 16-bit stereo 48000 Hz", [FFMPEG, "-i", "speech.wav", "-ar", "48000", "-ac", "2", "in.wav"]),
+        ("ffmpeg, float mono 16000 Hz", [FFMPEG, "-i", "speech.wav", "-ar", "16000", "-c:a", "pcm_f32le",
+                                         "in.wav"]),
+        ("ffmpeg, mu-law mono 48000 Hz", [FFMPEG, "-i", "speech.wav", "-ar", "48000", "-c:a", "pcm_mulaw",
+                                          "in.wav"]),
+    ]
+
+    def test_converted_like_the_model_and_like_sox(self):
+        completed = subprocess.run([ESPEAK, "-w", "speech.wav", "Please call again later."], cwd=self.dir,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+        self.assertEqual(completed.returncode, 0, completed.stderr)
+        for label, command in self.CASES:
+            with self.subTest(label):
+                completed = subprocess.run(command[:1] + (["-nostdin", "-loglevel", "error", "-y"]
+                                                          if command[0] == FFMPEG else ["-D"]) + command[1:],
+                                           cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                           timeout=TIMEOUT)
+                self.assertEqual(completed.returncode, 0, completed.stderr)
+                image = self.read("in.wav")
+                expected = expected_run(image, "in.wav")
+                result = self.run_program("in.wav", timeout=TIMEOUT)
+                self.assert_status(result, 0)
+                self.assertEqual(result.stdout, BANNER + expected.info + progress(expected.percentages))
+                output = self.read("in.711")
+                self.assertEqual(output, expected.output)
+
+                # sox's own band-limited conversion of the same file, sample
+                # by sample: the same level and the same timing.
+                theirs = self.sox("in.wav", "-D", "-t", "s16", "-r", "8000", "-c", "1", "-")
+                theirs = struct.unpack("<%dh" % (len(theirs) // 2), theirs)
+                # A positive sample goes to a level above the centre.
+                table = decode_table()
+                ours = [table[code] - 0x8000 for code in output]
+                self.assertLessEqual(abs(len(ours) - len(theirs)), 1)
+                n = min(len(ours), len(theirs))
+                dot = sum(a * b for a, b in zip(ours[:n], theirs[:n]))
+                energy_ours = sum(a * a for a in ours[:n])
+                energy_theirs = sum(b * b for b in theirs[:n])
+                self.assertGreater(energy_theirs, n * 1000 ** 2, "too quiet a recording to show anything")
+                self.assertGreater(dot / math.sqrt(energy_ours * energy_theirs), 0.99)
+                self.assertLess(abs(10 * math.log10(energy_ours / energy_theirs)), 0.5)
 
 
 if __name__ == "__main__":

@@ -352,7 +352,7 @@ class FormatChunkNotFirst(WaveToAlawCase):
              "wave"),
             ("odd-sized first chunk with its fill byte", riff(chunk(b"junk", b"abc"), fmt, data), "wave"),
             ("unsupported rate behind JUNK",
-             riff(junk, chunk(b"fmt ", fmt_body(channels=2, rate=16000)), data), bad_rate(16000)),
+             riff(junk, chunk(b"fmt ", fmt_body(channels=2, rate=9600)), data), bad_rate(9600)),
             ("data before the format chunk", riff(junk, data, fmt), "alaw"),
             ("first chunk whose size runs past the end", past_end, "alaw"),
             ("format chunk cut inside its 16 field bytes", riff(junk, b"fmt " + u32(16) + fmt_body()[:15]), "alaw"),
@@ -458,7 +458,7 @@ MALFORMED = [
                                                            samples=noise(1000, 10)), None),
     ("block_align and byte_rate nonsense", canonical(block_align=65535), None),
     ("rate 0", canonical(rate=0), bad_rate(0)),
-    ("rate 16000", canonical(rate=16000), bad_rate(16000)),
+    ("rate 9600", canonical(rate=9600), bad_rate(9600)),
     ("rate 8001", canonical(rate=8001), bad_rate(8001)),
     ("rate 0xFFFFFFFF", canonical(rate=0xFFFFFFFF, block_align=1), bad_rate(-1)),
     ("rate 0x80000000", canonical(rate=0x80000000, block_align=1), bad_rate(-2147483648)),
@@ -496,7 +496,7 @@ MALFORMED = [
     ("no data and a bad format: the data comes first", no_data(format_tag=2), NO_DATA),
     ("bad format, width and rate: the format comes first", canonical(format_tag=2, bits=0, rate=5), bad_format(2)),
     ("bad width and rate: the width comes first", canonical(bits=40, rate=5), bad_bits(40)),
-    ("float of 64 bits at a bad rate", canonical(format_tag=3, bits=64, rate=48000), bad_rate(48000)),
+    ("float of 64 bits at a bad rate", canonical(format_tag=3, bits=64, rate=47999), bad_rate(47999)),
 ]
 
 

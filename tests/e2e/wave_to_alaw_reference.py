@@ -3,12 +3,16 @@ tests to compare the program against.
 
 It is written from the definitions the program follows (the level ladder and
 the encode search, the value of a frame, the 11-frame box filter, the loop
-and its end-of-input rule), plainly rather than quickly, and shares no code
-with the program. `expected_run` predicts what a whole run prints, its
+and its end-of-input rule, and the low-pass decimator's stages as its tap
+table defines them), plainly rather than quickly, and shares no code with
+the program; the decimator's taps it reads from the table that
+tools/make_decimator_coefficients.py writes. `expected_run` predicts what a whole run prints, its
 exit status and the bytes of the A-law output for a WAVE file image.
 """
 
 import math
+import os
+import re
 import struct
 
 # ---------------------------------------------------------------------------
@@ -136,6 +140,76 @@ def reduce_window(window, rate):
 
 
 # ---------------------------------------------------------------------------
+# The low-pass decimator: 12000 to 96000 Hz to 8000 Hz in integers.
+
+COEFFICIENTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "convert",
+                            "decimator_coefficients.cpp")
+COEFFICIENT_BITS = 20
+
+
+def read_chains(path=COEFFICIENTS):
+    """Each rate's stages as (up, down, taps, first, steps, coefficients)."""
+    with open(path) as handle:
+        text = handle.read()
+    arrays = {name: [int(x) for x in body.split(",") if x.strip()]
+              for name, body in re.findall(r"std::int32_t (\w+)\[\d+\] = \{([^}]*)\};", text)}
+    stages = {}
+    for name, fields in re.findall(r"const FirStage (\w+) = \{(.*)\};", text):
+        numbers = [int(x) for x in re.findall(r"-?\d+", fields)]
+        stages[name] = tuple(numbers[:4]) + (numbers[4:6], arrays[fields.split(",")[-1].strip()])
+    chains = {}
+    for rate, names in re.findall(r"\{(\d+), \d, \{([^}]*)\}\}", text):
+        chains[int(rate)] = [stages[n.strip().lstrip("&")] for n in names.split(",")]
+    return chains
+
+
+CHAINS = read_chains()
+
+
+def stage_outputs(stage, low, high, value_at):
+    """Outputs low..high of one stage whose input value i is value_at(i):
+    output up * c + p sums the taps of phase p over the inputs from
+    down * c + first + (the steps of the phases before p) on, rounded half
+    up to whole units and clamped to 16 bits."""
+    up, down, taps, first, steps, coefficients = stage
+    outputs = []
+    for i in range(low, high + 1):
+        c, p = divmod(i, up)
+        start = down * c + first + sum(steps[:p])
+        total = sum(coefficients[p * taps + t] * value_at(start + t) for t in range(taps))
+        outputs.append(max(-32768, min(32767, (total + (1 << (COEFFICIENT_BITS - 1))) >> COEFFICIENT_BITS)))
+    return outputs
+
+
+def window_span(stage, low, high):
+    """The inputs that outputs low..high of a stage reach."""
+    up, down, taps, first, steps, _ = stage
+
+    def start(i):
+        c, p = divmod(i, up)
+        return down * c + first + sum(steps[:p])
+    return start(low), start(high) + taps - 1
+
+
+def decimate(values, rate):
+    """floor(N * 8000 / rate) outputs for N values; silence before and after
+    them, and every stage works on its predecessor's outputs there too."""
+    chain = CHAINS[rate]
+    count = len(values) * 8000 // rate
+    if count == 0:
+        return []
+    spans = [(0, count - 1)]
+    for stage in reversed(chain):
+        spans.insert(0, window_span(stage, *spans[0]))
+    low, _ = spans[0]
+    current = {i: values[i] if 0 <= i < len(values) else 0 for i in range(spans[0][0], spans[0][1] + 1)}
+    for stage, (out_low, out_high) in zip(chain, spans[1:]):
+        outputs = stage_outputs(stage, out_low, out_high, current.__getitem__)
+        current = dict(zip(range(out_low, out_high + 1), outputs))
+    return [current[i] for i in range(count)]
+
+
+# ---------------------------------------------------------------------------
 # The value of one frame.
 
 
@@ -200,8 +274,35 @@ def frame_values(data, layout):
     return [(mean + 32768) // 256 for mean in means]
 
 
+def frame_means16(data, layout):
+    """The signed 16-bit channel mean of every whole frame, rounded toward
+    minus infinity; an 8-bit sample v counts as (v - 128) * 256."""
+    samples = sample_values(data, layout)
+    if not layout.floating and layout.g711 is None and layout.container == 1:
+        samples = [(v - 128) * 256 for v in samples]
+    n = layout.channels
+    return [sum(samples[i:i + n]) // n for i in range(0, len(samples) - n + 1, n)]
+
+
 # ---------------------------------------------------------------------------
 # The conversion loop.
+
+
+def convert_decimated(data, data_size, layout):
+    """The decimator's rates: the whole frames of the data that the file
+    holds, filtered, each value's high byte through the code table; the
+    percentage after each frame, and at the end over every data byte read."""
+    present = data[:min(data_size, len(data))]
+    size = layout.frame_bytes
+    frames = len(present) // size
+    means = frame_means16(present[:frames * size], layout)
+    output = bytes(ENCODE[(y + 32768) >> 8] for y in decimate(means, layout.rate))
+    shown = [0]
+    for consumed in [size * (k + 1) for k in range(frames)] + [len(present)]:
+        percentage = consumed * 100 // data_size
+        if percentage != shown[-1]:
+            shown.append(percentage)
+    return output, shown
 
 
 def convert_samples(data, data_size, layout):
@@ -213,6 +314,8 @@ def convert_samples(data, data_size, layout):
     read that finds less than a whole frame ends the input for good, and it
     and every later read yield the value of the last whole frame (silence
     before the first)."""
+    if layout.rate in CHAINS:
+        return convert_decimated(data, data_size, layout)
     frames = frame_values(data, layout)
     size = layout.frame_bytes
     taken = 0  # whole frames read so far
@@ -358,7 +461,7 @@ def expected_run(image, input_name):
         width_ok = bits in (32, 64) if floating else 1 <= bits <= 32
     if not width_ok:
         return Expected(1, stderr=b"Cannot convert wave sample with %d bits.\n\n" % bits)
-    if rate not in (8000, 11025, 22050, 44100):
+    if rate not in (8000, 11025, 22050, 44100) and rate not in CHAINS:
         signed_rate = rate - (1 << 32) if rate >= 1 << 31 else rate
         return Expected(1, stderr=b"Cannot convert wave sample with %d Hz.\n\n" % signed_rate)
 

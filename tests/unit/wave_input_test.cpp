@@ -350,9 +350,10 @@ TEST(InspectWaveInput, Rates)
         std::uint32_t rate;
         bool accepted;
     } rows[] = {
-        {8000, true},   {11025, true},  {22050, true},       {44100, true},
-        {0, false},     {8, false},     {7999, false},       {8001, false},
-        {16000, false}, {48000, false}, {0xFFFFFFFF, false}, {0x80001F40, false},
+        {8000, true},   {11025, true},  {22050, true},   {44100, true},       {12000, true},
+        {16000, true},  {24000, true},  {32000, true},   {48000, true},       {96000, true},
+        {0, false},     {8, false},     {7999, false},   {8001, false},       {9600, false},
+        {47999, false}, {48001, false}, {192000, false}, {0xFFFFFFFF, false}, {0x80001F40, false},
     };
     for (const auto& row : rows) {
         const WaveInspection result = inspect(canonical_wave(row.rate, 16, 1, 8, four_samples));
@@ -369,12 +370,12 @@ TEST(InspectWaveInput, RefusalOrder)
         Bytes file;
         WaveCheck check;
     } rows[] = {
-        {"no data", chunks_file({{"fmt ", fmt_body(2, 1, 16000, 33)}, {"LIST", four_samples}}),
+        {"no data", chunks_file({{"fmt ", fmt_body(2, 1, 9600, 33)}, {"LIST", four_samples}}),
          WaveCheck::no_data},
-        {"coding", canonical_wave(16000, 33, 1, 8, four_samples, 2), WaveCheck::unknown_coding},
-        {"width", canonical_wave(16000, 33, 1, 8, four_samples, 1), WaveCheck::unsupported_bits},
-        {"float width", canonical_wave(16000, 16, 1, 8, four_samples, 3), WaveCheck::unsupported_bits},
-        {"rate", canonical_wave(16000, 16, 1, 8, four_samples, 1), WaveCheck::unsupported_rate},
+        {"coding", canonical_wave(9600, 33, 1, 8, four_samples, 2), WaveCheck::unknown_coding},
+        {"width", canonical_wave(9600, 33, 1, 8, four_samples, 1), WaveCheck::unsupported_bits},
+        {"float width", canonical_wave(9600, 16, 1, 8, four_samples, 3), WaveCheck::unsupported_bits},
+        {"rate", canonical_wave(9600, 16, 1, 8, four_samples, 1), WaveCheck::unsupported_rate},
     };
     for (const auto& row : rows) {
         const WaveInspection result = inspect(row.file);

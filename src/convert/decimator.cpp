@@ -1,0 +1,199 @@
+#include "convert/decimator.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int split_bits = 10;
+
+// Round half up: add half a unit and shift, which floors negative sums too.
+constexpr std::int64_t rounding = std::int64_t{1} << (coefficient_bits - 1);
+
+std::int16_t clamp16(std::int64_t value)
+{
+    if (value > 32767) {
+        return 32767;
+    }
+    if (value < -32768) {
+        return -32768;
+    }
+    return static_cast<std::int16_t>(value);
+}
+
+// Forms the stage's outputs as long as their windows lie within the values
+// held, up to most of them; returns how many. Called with the padded tap
+// count as a constant (0: the stage's own), so that the compiler lays out
+// each window's products as a few whole vectors: the sums over 16-bit
+// values in 32 bits are what the multiply-and-add instructions do.
+template <int Taps> std::size_t run_windows(DecimatorStage& stage, std::int16_t* out, std::size_t most)
+{
+    const FirStage& fir = *stage.fir;
+    const int taps = Taps != 0 ? Taps : stage.padded_taps;
+    const std::size_t needed = static_cast<std::size_t>(fir.taps);
+    std::size_t window = stage.window;
+    int phase = stage.phase;
+    std::size_t n = 0;
+    for (; n < most && window + needed <= stage.filled; ++n) {
+        const std::int16_t* x = stage.values + window;
+        const std::int16_t* high = stage.high + phase * taps;
+        const std::int16_t* low = stage.low + phase * taps;
+        std::int32_t high_sum = 0;
+        std::int32_t low_sum = 0;
+        for (int t = 0; t < taps; ++t) {
+            high_sum += x[t] * high[t];
+            low_sum += x[t] * low[t];
+        }
+        const std::int64_t sum = static_cast<std::int64_t>(high_sum) * (1 << split_bits) + low_sum;
+        out[n] = clamp16((sum + rounding) >> coefficient_bits);
+        window += static_cast<std::size_t>(fir.steps[phase]);
+        phase = phase + 1 == fir.up ? 0 : phase + 1;
+    }
+    stage.window = window;
+    stage.phase = phase;
+    return n;
+}
+
+// 16 taps have no case of their own: with the count fixed at 16, GCC 12
+// unrolled the window into scalar products instead of vectors, and the
+// 96000 Hz chain took 2.4 times as long as through the general loop.
+std::size_t run_stage(DecimatorStage& stage, std::int16_t* out, std::size_t most)
+{
+    switch (stage.padded_taps) {
+    case 24:
+        return run_windows<24>(stage, out, most);
+    case 32:
+        return run_windows<32>(stage, out, most);
+    case 48:
+        return run_windows<48>(stage, out, most);
+    case 64:
+        return run_windows<64>(stage, out, most);
+    case 96:
+        return run_windows<96>(stage, out, most);
+    default:
+        return run_windows<0>(stage, out, most);
+    }
+}
+
+// Drops the values that no coming output needs.
+void compact(DecimatorStage& stage)
+{
+    const std::size_t drop = stage.window < stage.filled ? stage.window : stage.filled;
+    std::memmove(stage.values, stage.values + drop, (stage.filled - drop) * sizeof(std::int16_t));
+    stage.filled -= drop;
+    stage.window -= drop;
+}
+
+// Runs every stage on what the first one holds, the last one giving at most
+// `most` values at out; returns how many it gave.
+std::size_t run_chain(Decimator& d, std::int16_t* out, std::size_t most)
+{
+    for (int s = 0; s + 1 < d.stage_count; ++s) {
+        DecimatorStage& next = d.stages[s + 1];
+        next.filled +=
+            run_stage(d.stages[s], next.values + next.filled, decimator_stage_capacity - next.filled);
+        compact(d.stages[s]);
+    }
+    DecimatorStage& last = d.stages[d.stage_count - 1];
+    const std::size_t made = run_stage(last, out, most);
+    compact(last);
+    d.outputs += made;
+    return made;
+}
+
+const DecimatorChain* chain_of(std::uint32_t rate)
+{
+    for (const DecimatorChain& chain : decimator_chains) {
+        if (chain.rate == rate) {
+            return &chain;
+        }
+    }
+    return nullptr;
+}
+
+void init_stage(DecimatorStage& stage, const FirStage* fir)
+{
+    stage.fir = fir;
+    stage.padded_taps =
+        (fir->taps + decimator_taps_at_once - 1) / decimator_taps_at_once * decimator_taps_at_once;
+    for (int p = 0; p < fir->up; ++p) {
+        for (int t = 0; t < fir->taps; ++t) {
+            const std::int32_t c = fir->coefficients[p * fir->taps + t];
+            const std::int32_t high = (c + (1 << (split_bits - 1))) >> split_bits;
+            stage.high[p * stage.padded_taps + t] = static_cast<std::int16_t>(high);
+            stage.low[p * stage.padded_taps + t] = static_cast<std::int16_t>(c - high * (1 << split_bits));
+        }
+    }
+}
+
+} // namespace
+
+bool decimator_accepts(std::uint32_t rate)
+{
+    return chain_of(rate) != nullptr;
+}
+
+Decimator init_decimator(std::uint32_t rate)
+{
+    Decimator d;
+    const DecimatorChain* chain = chain_of(rate);
+    if (chain == nullptr) {
+        return d;
+    }
+    d.rate = rate;
+    d.stage_count = chain->stage_count;
+    // Output 0 of the last stage starts its window at its input `first`,
+    // before time 0; so the stage before it starts with that output, and so
+    // on back to the first stage, whose window then starts before the first
+    // input. The values before it are the silence before the input. Every
+    // stage but the one of 12000 Hz takes one phase, and that one is alone
+    // in its chain.
+    std::int64_t first_input = 0;
+    for (int s = d.stage_count - 1; s >= 0; --s) {
+        const FirStage* fir = chain->stages[s];
+        init_stage(d.stages[s], fir);
+        first_input = fir->down * first_input + fir->first;
+    }
+    d.stages[0].filled = static_cast<std::size_t>(-first_input);
+    return d;
+}
+
+std::size_t decimator_room(std::size_t count)
+{
+    // 12000 Hz gives the most: 2 values for every 3, one more where the
+    // piece ends between them.
+    return count / 3 * 2 + 2;
+}
+
+std::size_t decimator_push(Decimator& d, const std::int16_t* values, std::size_t count, std::int16_t* out)
+{
+    std::size_t made = 0;
+    DecimatorStage& first = d.stages[0];
+    while (count > 0) {
+        std::size_t n = decimator_stage_capacity - first.filled;
+        n = n < count ? n : count;
+        std::memcpy(first.values + first.filled, values, n * sizeof(std::int16_t));
+        first.filled += n;
+        values += n;
+        count -= n;
+        d.inputs += n;
+        made += run_chain(d, out + made, decimator_stage_capacity);
+    }
+    return made;
+}
+
+std::size_t decimator_finish(Decimator& d, std::int16_t* out)
+{
+    if (d.stage_count == 0) {
+        return 0;
+    }
+    const std::uint64_t total = d.inputs * 8000 / d.rate;
+    std::size_t made = 0;
+    DecimatorStage& first = d.stages[0];
+    while (d.outputs < total) {
+        std::memset(first.values + first.filled, 0,
+                    (decimator_stage_capacity - first.filled) * sizeof(std::int16_t));
+        first.filled = decimator_stage_capacity;
+        made += run_chain(d, out + made, static_cast<std::size_t>(total - d.outputs));
+    }
+    return made;
+}

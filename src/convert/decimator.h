@@ -1,0 +1,76 @@
+// A streaming low-pass decimator that brings 16-bit values at 12000, 16000,
+// 24000, 32000, 48000 or 96000 Hz down to 8000 Hz, in integer arithmetic
+// only, so that every host gives the same values.
+//
+// Linear phase and no delay: output j stands for input time j / 8000 s, the
+// input is silence before its first value and after its last, and N input
+// values give exactly floor(N * 8000 / rate) outputs. Measured on the
+// outputs with tones, the passband is flat within 0.01 dB up to 3400 Hz, and
+// everything from 4600 Hz up is more than 68 dB down, at every rate.
+#ifndef ORVANE_DECIMATOR_H
+#define ORVANE_DECIMATOR_H
+
+#include "convert/decimator_coefficients.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Input values that a stage's buffer takes at once, and what it keeps of
+// the values before them for the windows that reach back.
+constexpr std::size_t decimator_chunk = 1024;
+constexpr std::size_t decimator_history = 256;
+constexpr std::size_t decimator_stage_capacity = decimator_chunk + decimator_history;
+// The loops take 8 taps at a time: a window's taps are padded with zero
+// taps to a multiple of 8, which read up to 7 values past the window.
+constexpr int decimator_taps_at_once = 8;
+constexpr std::size_t decimator_most_taps = 96; // of all phases together
+
+// One stage's input values, from the first that a coming output still
+// needs, and its taps split in two 16-bit parts, tap = high * 2^10 + low:
+// each part's sum over 16-bit values then stays within 32 bits, and the
+// two sums together give the exact 64-bit sum. Every stage rounds its
+// values to 16 bits and clamps them, the ones it hands on to the next stage
+// too: only a full-scale input with edges overshoots there, and that is
+// clamped at the end all the same.
+struct DecimatorStage {
+    const FirStage* fir = nullptr;
+    int padded_taps = 0;
+    std::int16_t high[decimator_most_taps] = {};
+    std::int16_t low[decimator_most_taps] = {};
+    std::int16_t values[decimator_stage_capacity + decimator_taps_at_once] = {};
+    std::size_t filled = 0;
+    std::size_t window = 0; // where the next output's taps start
+    int phase = 0;
+};
+
+struct Decimator {
+    std::uint32_t rate = 0;
+    int stage_count = 0;
+    DecimatorStage stages[decimator_most_stages];
+    std::uint64_t inputs = 0;  // values pushed
+    std::uint64_t outputs = 0; // values given out
+};
+
+// Whether init_decimator takes this rate.
+bool decimator_accepts(std::uint32_t rate);
+
+// A decimator at the start of a stream at one of the accepted rates.
+Decimator init_decimator(std::uint32_t rate);
+
+// The most values that one push of count input values gives, at any rate.
+std::size_t decimator_room(std::size_t count);
+
+// The most values that decimator_finish gives.
+constexpr std::size_t decimator_tail_room = 32;
+
+// Takes count input values and writes the outputs they complete at out,
+// which must have room for decimator_room(count) values; returns how many.
+std::size_t decimator_push(Decimator& decimator, const std::int16_t* values, std::size_t count,
+                           std::int16_t* out);
+
+// Ends the stream: writes the outputs that wait for the silence after the
+// last input at out (at most decimator_tail_room) and returns how many.
+// The decimator then takes nothing more until it is made anew.
+std::size_t decimator_finish(Decimator& decimator, std::int16_t* out);
+
+#endif
