@@ -177,6 +177,14 @@ class TempDirTestCase(unittest.TestCase):
     def run_program(self, *args, **kwargs):
         return run(args, self.dir, **kwargs)
 
+    def run_tool(self, *command, timeout=20):
+        """Runs another program (sox, ffmpeg, ...) in the folder; it must
+        succeed. Returns its standard output."""
+        completed = subprocess.run(command, cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   timeout=timeout)
+        self.assertEqual(completed.returncode, 0, (command, completed.stderr))
+        return completed.stdout
+
     def assert_result(self, result, status, stdout, stderr=b""):
         """The whole console output and the exit status, compared at once so
         that a failure shows all three, and the command."""

@@ -9,7 +9,6 @@ import os
 import random
 import shutil
 import struct
-import subprocess
 import unittest
 
 from orvane_e2e import BANNER, TempDirTestCase, alaw_info, alaw_progress, alaw_to_wave_expected, chunk, fmt_body, \
@@ -202,19 +201,13 @@ class Containers(G711Case):
 
 @unittest.skipUnless(SOX and FFMPEG, "needs sox and ffmpeg (scripts/install-deps installs them)")
 class RealWriters(G711Case):
-    def tool(self, *command):
-        completed = subprocess.run(command, cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   timeout=TIMEOUT)
-        self.assertEqual(completed.returncode, 0, completed.stderr)
-        return completed.stdout
-
     def ffmpeg(self, *args):
-        return self.tool(FFMPEG, "-nostdin", "-hide_banner", "-loglevel", "error", "-y", *args)
+        return self.run_tool(FFMPEG, "-nostdin", "-hide_banner", "-loglevel", "error", "-y", *args)
 
     def test_sox_and_ffmpeg_files(self):
         source = "aevalsrc=0.9*sin(440*2*PI*t)+0.05*sin(3000*2*PI*t):s=8000:d=0.5"
-        self.tool(SOX, "-R", "-n", "-r", "8000", "-e", "a-law", "sox-alaw.wav", "synth", "0.5", "sine", "440")
-        self.tool(SOX, "-R", "-n", "-r", "8000", "-e", "mu-law", "sox-mulaw.wav", "synth", "0.5", "sine", "440")
+        self.run_tool(SOX, "-R", "-n", "-r", "8000", "-e", "a-law", "sox-alaw.wav", "synth", "0.5", "sine", "440")
+        self.run_tool(SOX, "-R", "-n", "-r", "8000", "-e", "mu-law", "sox-mulaw.wav", "synth", "0.5", "sine", "440")
         self.ffmpeg("-f", "lavfi", "-i", source, "-c:a", "pcm_alaw", "ff-alaw.wav")
         self.ffmpeg("-f", "lavfi", "-i", source, "-c:a", "pcm_mulaw", "ff-mulaw.wav")
         self.ffmpeg("-f", "lavfi", "-i", source, "-c:a", "pcm_alaw", "-rf64", "always", "ff-alaw-rf64.wav")
@@ -229,14 +222,14 @@ class RealWriters(G711Case):
                 coding = b"uLaw" if "mulaw" in name else b"aLaw"
                 self.assertTrue(result.stdout.startswith(
                     BANNER + b"Input format:  WAVe %s 8000 Hz Mono\n" % coding), result)
-                codes = self.tool(SOX, name + ".wav", "-t", "raw", "-") if "rf64" not in name else \
+                codes = self.run_tool(SOX, name + ".wav", "-t", "raw", "-") if "rf64" not in name else \
                     self.ffmpeg("-i", name + ".wav", "-c:a", "copy", "-f", "alaw", "-")
                 self.assertGreater(len(codes), 3000)
                 if "mulaw" in name:
                     want = bytes(bit_reverse(MULAW_TO_ALAW[c]) for c in codes)
                 else:
                     # What sox itself makes of an A-law file as raw A-law.
-                    want = self.tool(SOX, name + ".wav", "-t", "la", "-") if "rf64" not in name else \
+                    want = self.run_tool(SOX, name + ".wav", "-t", "la", "-") if "rf64" not in name else \
                         bytes(bit_reverse(c) for c in codes)
                     self.assertEqual(want, bytes(bit_reverse(c) for c in codes))
                 self.assertEqual(self.read(name + ".711"), want)

@@ -11,7 +11,6 @@ import math
 import random
 import shutil
 import struct
-import subprocess
 import unittest
 
 from orvane_e2e import BANNER, TempDirTestCase, decode_table, progress, wave_bytes, wave_info
@@ -33,16 +32,10 @@ TIMEOUT = 20
 
 class SoxCase(TempDirTestCase):
     def sox(self, *args):
-        completed = subprocess.run([SOX, *args], cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   timeout=TIMEOUT)
-        self.assertEqual(completed.returncode, 0, completed.stderr)
-        return completed.stdout
+        return self.run_tool(SOX, *args, timeout=TIMEOUT)
 
     def soxi(self, flag, name):
-        completed = subprocess.run([SOXI, flag, name], cwd=self.dir, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, timeout=TIMEOUT)
-        self.assertEqual(completed.returncode, 0, completed.stderr)
-        return completed.stdout.decode().strip()
+        return self.run_tool(SOXI, flag, name, timeout=TIMEOUT).decode().strip()
 
 
 @NEEDS_SOX
@@ -168,10 +161,7 @@ class WavesThatFfmpegWrites(TempDirTestCase):
     ]
 
     def ffmpeg(self, *args):
-        completed = subprocess.run([FFMPEG, "-nostdin", "-hide_banner", "-loglevel", "error", "-y", *args],
-                                   cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
-        self.assertEqual(completed.returncode, 0, completed.stderr)
-        return completed.stdout
+        return self.run_tool(FFMPEG, "-nostdin", "-hide_banner", "-loglevel", "error", "-y", *args, timeout=TIMEOUT)
 
     def test_converted_like_the_canonical_file(self):
         for label, codec, raw, bits, rate, channels in self.CASES:
@@ -207,16 +197,11 @@ class SpeechAtTheDecimatorsRates(SoxCase):
     ]
 
     def test_converted_like_the_model_and_like_sox(self):
-        completed = subprocess.run([ESPEAK, "-w", "speech.wav", "Please call again later."], cwd=self.dir,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
-        self.assertEqual(completed.returncode, 0, completed.stderr)
+        self.run_tool(ESPEAK, "-w", "speech.wav", "Please call again later.", timeout=TIMEOUT)
         for label, command in self.CASES:
             with self.subTest(label):
-                completed = subprocess.run(command[:1] + (["-nostdin", "-loglevel", "error", "-y"]
-                                                          if command[0] == FFMPEG else ["-D"]) + command[1:],
-                                           cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                           timeout=TIMEOUT)
-                self.assertEqual(completed.returncode, 0, completed.stderr)
+                quiet = ["-nostdin", "-loglevel", "error", "-y"] if command[0] == FFMPEG else ["-D"]
+                self.run_tool(*command[:1], *quiet, *command[1:], timeout=TIMEOUT)
                 image = self.read("in.wav")
                 expected = expected_run(image, "in.wav")
                 result = self.run_program("in.wav", timeout=TIMEOUT)

@@ -5,7 +5,6 @@ still converts."""
 
 import os
 import shutil
-import subprocess
 import unittest
 
 from orvane_e2e import BANNER, TempDirTestCase, alaw_info, alaw_progress, alaw_to_wave_expected
@@ -89,11 +88,6 @@ class Signatures(OtherFormatCase):
 
 @unittest.skipUnless(SOX and FFMPEG, "needs sox and ffmpeg (scripts/install-deps installs them)")
 class FilesOtherToolsWrite(OtherFormatCase):
-    def make(self, *command):
-        completed = subprocess.run(command, cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   timeout=TIMEOUT)
-        self.assertEqual(completed.returncode, 0, completed.stderr)
-
     def test_refused_and_no_output(self):
         source = ["-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=1"]
         ffmpeg = [FFMPEG, "-nostdin", "-hide_banner", "-loglevel", "error", "-y"] + source
@@ -108,7 +102,7 @@ class FilesOtherToolsWrite(OtherFormatCase):
         for name, command in made.items():
             with self.subTest(name):
                 self.empty_folder()
-                self.make(*command)
+                self.run_tool(*command)
                 self.assert_refused(name)
 
 
