@@ -149,9 +149,9 @@ class Containers(G711Case):
             ("RF64 without ds64", b"RF64" + riff_image[4:], "alaw"),
             ("RF64, data before the format chunk", rf64(data64(samples), fmt, data_size=len(samples)), "alaw"),
             ("lower-case rf64", b"rf64" + rf64(fmt, data64(samples), data_size=len(samples))[4:], "alaw"),
-            ("RF64 at an unsupported rate", rf64(chunk(b"fmt ", fmt_body(1, 1, 48000, 16)), data64(samples),
+            ("RF64 at an unsupported rate", rf64(chunk(b"fmt ", fmt_body(1, 1, 47999, 16)), data64(samples),
                                                  data_size=len(samples)),
-             b"Cannot convert wave sample with 48000 Hz.\n\n"),
+             b"Cannot convert wave sample with 47999 Hz.\n\n"),
             ("RF64 without a data chunk", rf64(fmt, chunk(b"LIST", b"INFO")), b"Cannot find wave data in in.wav\n"),
         ]
         for label, image, outcome in cases:
