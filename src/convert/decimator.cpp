@@ -53,11 +53,55 @@ template <int Taps> std::size_t run_windows(DecimatorStage& stage, std::int16_t*
     return n;
 }
 
+// A half-band stage's outputs, as run_windows gives them: the window's
+// values at even offsets are taken apart first, so that the taps that are
+// not zero meet contiguous values and each output costs half the products.
+template <int Taps> std::size_t run_half_band(DecimatorStage& stage, std::int16_t* out, std::size_t most)
+{
+    const int taps = Taps != 0 ? Taps : stage.padded_taps;
+    const std::size_t needed = static_cast<std::size_t>(stage.fir->taps);
+    if (stage.window + needed > stage.filled) {
+        return 0;
+    }
+    std::size_t n = (stage.filled - stage.window - needed) / 2 + 1;
+    n = n < most ? n : most;
+    // Output j takes evens j to j + (needed - 1) / 2 and the centre's odd
+    // value; the evens past the last window meet only the padding's zero taps.
+    std::int16_t evens[decimator_stage_capacity / 2 + decimator_most_taps];
+    const std::int16_t* x = stage.values + stage.window;
+    const std::size_t even_count = n + (needed - 1) / 2;
+    for (std::size_t m = 0; m < even_count; ++m) {
+        evens[m] = x[2 * m];
+    }
+    for (std::size_t m = even_count; m < n - 1 + static_cast<std::size_t>(taps); ++m) {
+        evens[m] = 0;
+    }
+    const std::int16_t* middle = x + stage.centre;
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::int16_t* e = evens + j;
+        std::int32_t high_sum = 0;
+        std::int32_t low_sum = 0;
+        for (int t = 0; t < taps; ++t) {
+            high_sum += e[t] * stage.high[t];
+            low_sum += e[t] * stage.low[t];
+        }
+        const std::int64_t sum = static_cast<std::int64_t>(high_sum) * (1 << split_bits) + low_sum +
+                                 static_cast<std::int64_t>(stage.centre_tap) * middle[2 * j];
+        out[j] = clamp16((sum + rounding) >> coefficient_bits);
+    }
+    stage.window += 2 * n;
+    return n;
+}
+
 // 16 taps have no case of their own: with the count fixed at 16, GCC 12
 // unrolled the window into scalar products instead of vectors, and the
 // 96000 Hz chain took 2.4 times as long as through the general loop.
 std::size_t run_stage(DecimatorStage& stage, std::int16_t* out, std::size_t most)
 {
+    if (stage.half_band) {
+        return stage.padded_taps == 32 ? run_half_band<32>(stage, out, most)
+                                       : run_half_band<0>(stage, out, most);
+    }
     switch (stage.padded_taps) {
     case 24:
         return run_windows<24>(stage, out, most);
@@ -110,17 +154,49 @@ const DecimatorChain* chain_of(std::uint32_t rate)
     return nullptr;
 }
 
+// Whether the stage is a half-band one: down 2, a centre at an odd offset,
+// and every tap at an even distance from it zero.
+bool is_half_band(const FirStage& fir)
+{
+    const int centre = (fir.taps - 1) / 2;
+    if (fir.up != 1 || fir.down != 2 || fir.taps % 2 == 0 || centre % 2 == 0) {
+        return false;
+    }
+    for (int t = 1; t < fir.taps; t += 2) {
+        if (t != centre && fir.coefficients[t] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void split_tap(DecimatorStage& stage, int index, std::int32_t c)
+{
+    const std::int32_t high = (c + (1 << (split_bits - 1))) >> split_bits;
+    stage.high[index] = static_cast<std::int16_t>(high);
+    stage.low[index] = static_cast<std::int16_t>(c - high * (1 << split_bits));
+}
+
 void init_stage(DecimatorStage& stage, const FirStage* fir)
 {
     stage.fir = fir;
+    if (is_half_band(*fir)) {
+        const int evens = (fir->taps + 1) / 2;
+        stage.half_band = true;
+        stage.centre = (fir->taps - 1) / 2;
+        stage.centre_tap = fir->coefficients[stage.centre];
+        stage.padded_taps =
+            (evens + decimator_taps_at_once - 1) / decimator_taps_at_once * decimator_taps_at_once;
+        for (int k = 0; k < evens; ++k) {
+            split_tap(stage, k, fir->coefficients[2 * k]);
+        }
+        return;
+    }
     stage.padded_taps =
         (fir->taps + decimator_taps_at_once - 1) / decimator_taps_at_once * decimator_taps_at_once;
     for (int p = 0; p < fir->up; ++p) {
         for (int t = 0; t < fir->taps; ++t) {
-            const std::int32_t c = fir->coefficients[p * fir->taps + t];
-            const std::int32_t high = (c + (1 << (split_bits - 1))) >> split_bits;
-            stage.high[p * stage.padded_taps + t] = static_cast<std::int16_t>(high);
-            stage.low[p * stage.padded_taps + t] = static_cast<std::int16_t>(c - high * (1 << split_bits));
+            split_tap(stage, p * stage.padded_taps + t, fir->coefficients[p * fir->taps + t]);
         }
     }
 }

@@ -32,9 +32,18 @@ constexpr std::size_t decimator_most_taps = 96; // of all phases together
 // values to 16 bits and clamps them, the ones it hands on to the next stage
 // too: only a full-scale input with edges overshoots there, and that is
 // clamped at the end all the same.
+//
+// A half-band stage (down 2, every tap at an even distance from the centre
+// but the centre itself zero) keeps only its taps at odd distances in high
+// and low, in order, and its centre tap whole: an output is then the sum
+// over every other input from the window's start, plus the centre tap
+// times the input in the middle, the same integer as over all the taps.
 struct DecimatorStage {
     const FirStage* fir = nullptr;
     int padded_taps = 0;
+    bool half_band = false;
+    int centre = 0; // of a half-band stage's window
+    std::int32_t centre_tap = 0;
     std::int16_t high[decimator_most_taps] = {};
     std::int16_t low[decimator_most_taps] = {};
     std::int16_t values[decimator_stage_capacity + decimator_taps_at_once] = {};
