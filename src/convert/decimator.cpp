@@ -25,7 +25,8 @@ std::int16_t clamp16(std::int64_t value)
 // count as a constant (0: the stage's own), so that the compiler lays out
 // each window's products as a few whole vectors: the sums over 16-bit
 // values in 32 bits are what the multiply-and-add instructions do.
-template <int Taps> std::size_t run_windows(DecimatorStage& stage, std::int16_t* out, std::size_t most)
+template <int Taps, int Down = 0>
+std::size_t run_windows(DecimatorStage& stage, std::int16_t* out, std::size_t most)
 {
     const FirStage& fir = *stage.fir;
     const int taps = Taps != 0 ? Taps : stage.padded_taps;
@@ -45,8 +46,12 @@ template <int Taps> std::size_t run_windows(DecimatorStage& stage, std::int16_t*
         }
         const std::int64_t sum = static_cast<std::int64_t>(high_sum) * (1 << split_bits) + low_sum;
         out[n] = clamp16((sum + rounding) >> coefficient_bits);
-        window += static_cast<std::size_t>(fir.steps[phase]);
-        phase = phase + 1 == fir.up ? 0 : phase + 1;
+        if (Down != 0) {
+            window += Down;
+        } else {
+            window += static_cast<std::size_t>(fir.steps[phase]);
+            phase = phase + 1 == fir.up ? 0 : phase + 1;
+        }
     }
     stage.window = window;
     stage.phase = phase;
@@ -106,7 +111,9 @@ std::size_t run_stage(DecimatorStage& stage, std::int16_t* out, std::size_t most
     case 24:
         return run_windows<24>(stage, out, most);
     case 32:
-        return run_windows<32>(stage, out, most);
+        // The one phase of 48000 Hz down 3 steps by a constant.
+        return stage.fir->up == 1 && stage.fir->down == 3 ? run_windows<32, 3>(stage, out, most)
+                                                          : run_windows<32>(stage, out, most);
     case 48:
         return run_windows<48>(stage, out, most);
     case 64:
