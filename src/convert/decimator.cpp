@@ -98,9 +98,11 @@ template <int Taps> std::size_t run_half_band(DecimatorStage& stage, std::int16_
     return n;
 }
 
-// 16 taps have no case of their own: with the count fixed at 16, GCC 12
-// unrolled the window into scalar products instead of vectors, and the
-// 96000 Hz chain took 2.4 times as long as through the general loop.
+// A case for each padded tap count that a stage has (32, 48, 96; the
+// half-band stages count their nonzero taps). 16 taps have no case of their
+// own: with the count fixed at 16, GCC 12 unrolled the window into scalar
+// products instead of vectors, and the 96000 Hz chain took 2.4 times as long
+// as through the general loop.
 std::size_t run_stage(DecimatorStage& stage, std::int16_t* out, std::size_t most)
 {
     if (stage.half_band) {
@@ -108,16 +110,12 @@ std::size_t run_stage(DecimatorStage& stage, std::int16_t* out, std::size_t most
                                        : run_half_band<0>(stage, out, most);
     }
     switch (stage.padded_taps) {
-    case 24:
-        return run_windows<24>(stage, out, most);
     case 32:
         // The one phase of 48000 Hz down 3 steps by a constant.
         return stage.fir->up == 1 && stage.fir->down == 3 ? run_windows<32, 3>(stage, out, most)
                                                           : run_windows<32>(stage, out, most);
     case 48:
         return run_windows<48>(stage, out, most);
-    case 64:
-        return run_windows<64>(stage, out, most);
     case 96:
         return run_windows<96>(stage, out, most);
     default:
