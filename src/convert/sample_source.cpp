@@ -251,8 +251,19 @@ void decode_frames(const SampleSource& source, const unsigned char* p, std::size
     // takes a third to a sixteenth of the general path's time. The rest go
     // channel by channel.
     if (source.carried != nullptr) {
-        for (std::size_t i = 0; i < count; ++i) {
-            values[i] = source.carried[p[i]];
+        // The table in a local: a store through values, a char pointer, could
+        // change source.carried as far as the compiler knows, which would
+        // make it load the pointer again for every byte.
+        const unsigned char* carried = source.carried;
+        std::size_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            values[i] = carried[p[i]];
+            values[i + 1] = carried[p[i + 1]];
+            values[i + 2] = carried[p[i + 2]];
+            values[i + 3] = carried[p[i + 3]];
+        }
+        for (; i < count; ++i) {
+            values[i] = carried[p[i]];
         }
     } else if (is_int(source, 2, 1)) {
         for (std::size_t i = 0; i < count; ++i) {
