@@ -127,14 +127,21 @@ std::int64_t channel_value(const SampleSource& source, const unsigned char* p)
     return is_bytes(source) ? p[0] : sample16(source, p);
 }
 
-// The mean of the channels, rounded toward minus infinity, as an 8-bit value.
-unsigned char value_of_sum(const SampleSource& source, std::int64_t sum)
+// The mean of the channels, rounded toward minus infinity.
+std::int64_t channel_mean(const SampleSource& source, std::int64_t sum)
 {
     const std::int64_t n = source.channels;
     std::int64_t mean = sum / n;
     if (sum % n != 0 && sum < 0) {
         --mean;
     }
+    return mean;
+}
+
+// The channel mean as an 8-bit value.
+unsigned char value_of_sum(const SampleSource& source, std::int64_t sum)
+{
+    const std::int64_t mean = channel_mean(source, sum);
     return static_cast<unsigned char>(is_bytes(source) ? mean : (mean + 32768) >> 8);
 }
 
@@ -144,15 +151,10 @@ std::int64_t channel_value16(const SampleSource& source, const unsigned char* p)
     return is_bytes(source) ? (static_cast<std::int64_t>(p[0]) - 128) * 256 : sample16(source, p);
 }
 
-// The mean of the channels, rounded toward minus infinity like value_of_sum.
+// The channel mean of 16-bit-scale values, itself a 16-bit value.
 std::int16_t mean_of_sum16(const SampleSource& source, std::int64_t sum)
 {
-    const std::int64_t n = source.channels;
-    std::int64_t mean = sum / n;
-    if (sum % n != 0 && sum < 0) {
-        --mean;
-    }
-    return static_cast<std::int16_t>(mean);
+    return static_cast<std::int16_t>(channel_mean(source, sum));
 }
 
 unsigned char frame_value(const SampleSource& source, const unsigned char* p)
