@@ -23,4 +23,21 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 find_program(ORVANE_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(ORVANE_WINE64)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ORVANE_WINE64})
+  # Debian's Wine comes without its preloader, so nothing keeps the fixed
+  # addresses Wine needs free while its loader starts. The loader sits at
+  # 0x7d000000 and its heap begins at a random place in the gigabyte above;
+  # about one start in a few thousand that heap covers 0x7ffe0000, the page
+  # every Windows process shares with the system, and Wine ends with status
+  # 1 before the program runs (its one message hidden by WINEDEBUG=-all).
+  # With address randomisation off the heap begins right after the loader,
+  # every time. Where the personality cannot be set, Wine runs as it is.
+  find_program(ORVANE_SETARCH NAMES setarch NO_CMAKE_FIND_ROOT_PATH)
+  if(ORVANE_SETARCH)
+    execute_process(COMMAND uname -m OUTPUT_VARIABLE orvane_host_machine OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${ORVANE_SETARCH} ${orvane_host_machine} -R true
+                    RESULT_VARIABLE orvane_no_randomize OUTPUT_QUIET ERROR_QUIET)
+    if(orvane_no_randomize EQUAL 0)
+      set(CMAKE_CROSSCOMPILING_EMULATOR ${ORVANE_SETARCH} ${orvane_host_machine} -R ${ORVANE_WINE64})
+    endif()
+  endif()
 endif()

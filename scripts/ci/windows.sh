@@ -31,6 +31,14 @@ find_wine_tool() {
 wine64=$(find_wine_tool wine64)
 wineserver64=$(find_wine_tool wineserver64)
 
+# Wine's own start-up without address randomisation, as the toolchain file
+# runs every test program (it says why); where the personality cannot be
+# set, Wine starts as it is.
+no_randomize=""
+if setarch "$(uname -m)" -R true >/dev/null 2>&1; then
+  no_randomize="setarch $(uname -m) -R"
+fi
+
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DORVANE_WERROR=ON
 cmake --build "$build" -j 2
@@ -57,7 +65,7 @@ cold_start() {
   "$wineserver64" -w >/dev/null 2>&1 || true
   # Fails when a server for this prefix is up already, which serves as well.
   "$wineserver64" -p </dev/null >/dev/null 2>&1 || true
-  "$wine64" wineboot -i </dev/null >/dev/null 2>&1
+  $no_randomize "$wine64" wineboot -i </dev/null >/dev/null 2>&1
 }
 
 # A test that hangs fails after ten minutes rather than at CI's limit.

@@ -117,7 +117,8 @@ class WriteErrors(FaultTestCase):
         # The program's own memory at address 0 is never mapped: the read
         # fails rather than ending.
         if len(program_command()) != 1 or on_windows_program():
-            self.skipTest("the program runs under %s, whose /proc/self/mem stands in for it" % program_command()[0])
+            self.skipTest("the program runs under %s, whose /proc/self/mem stands in for it"
+                          % " ".join(program_command()[:-1]))
         os.symlink("/proc/self/mem", self.path("mem.711"))
         self.assert_fault(["mem.711"], b"Error reading mem.711\n", output="mem.WAV",
                           stdout=self.starts_with(BANNER + alaw_info(16, 8000)))
