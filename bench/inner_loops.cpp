@@ -75,6 +75,27 @@ void wave_frames_to_codes(benchmark::State& state)
                             static_cast<std::int64_t>(frames.size()));
 }
 
+// Argument: 6 for A-law, 7 for mu-law. 8000 Hz mono G.711, whose codes are
+// carried over rather than decoded and encoded again.
+void carried_g711_codes(benchmark::State& state)
+{
+    WaveLayout layout{};
+    layout.coding = state.range(0) == 6 ? SampleCoding::alaw : SampleCoding::mulaw;
+    layout.container_bytes = 1;
+    layout.channels = 1;
+    layout.format.sample_rate = 8000;
+    SampleSource source = init_sample_source(layout);
+
+    const std::vector<unsigned char> frames = noise(input_bytes);
+    std::vector<unsigned char> codes(input_bytes);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(encode_blocks(source, frames.data(), frames.size(), codes.data()));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(frames.size()));
+}
+
 // Argument: input rate in Hz. 64 KiB of 16-bit values (the channel means)
 // through the decimator in pieces of 4096, as the converter would push
 // them; besides bytes per second it reports the outputs per second.
@@ -115,6 +136,8 @@ BENCHMARK(wave_frames_to_codes)
     ->ArgsProduct({{8, 16}, {1, 2}, {8000, 11025, 22050, 44100}})
     ->Args({24, 1, 8000})
     ->Args({24, 2, 44100});
+
+BENCHMARK(carried_g711_codes)->ArgName("format")->Arg(6)->Arg(7);
 
 BENCHMARK(decimate_to_8000)
     ->ArgName("rate")

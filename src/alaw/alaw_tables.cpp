@@ -1,5 +1,7 @@
 #include "alaw/alaw_tables.h"
 
+#include <cstring>
+
 namespace {
 
 // The level ladder that both tables are derived from: 256 levels centred on
@@ -81,6 +83,25 @@ constexpr ALawTables computed_tables = compute_alaw_tables();
 std::uint8_t bit_reverse(std::uint8_t byte)
 {
     return reverse_bits(byte);
+}
+
+void bit_reverse_bytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out)
+{
+    // Swapping the nibbles, then the bit pairs, then the bits of every byte
+    // never moves a bit out of its byte, so the word's byte order does not
+    // matter.
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, in + i, 8);
+        w = ((w >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((w & 0x0F0F0F0F0F0F0F0Fu) << 4);
+        w = ((w >> 2) & 0x3333333333333333u) | ((w & 0x3333333333333333u) << 2);
+        w = ((w >> 1) & 0x5555555555555555u) | ((w & 0x5555555555555555u) << 1);
+        std::memcpy(out + i, &w, 8);
+    }
+    for (; i < count; ++i) {
+        out[i] = reverse_bits(in[i]);
+    }
 }
 
 const ALawTables& alaw_tables()

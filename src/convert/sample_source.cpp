@@ -252,7 +252,9 @@ void decode_frames(const SampleSource& source, const unsigned char* p, std::size
     // The common layouts get loops of their own: in bench/inner_loops each
     // takes a third to a sixteenth of the general path's time. The rest go
     // channel by channel.
-    if (source.carried != nullptr) {
+    if (source.carried != nullptr && source.coding == SampleCoding::alaw) {
+        bit_reverse_bytes(p, count, values);
+    } else if (source.carried != nullptr) {
         // The table in a local: a store through values, a char pointer, could
         // change source.carried as far as the compiler knows, which would
         // make it load the pointer again for every byte.

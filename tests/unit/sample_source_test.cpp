@@ -1,5 +1,7 @@
 #include "convert/sample_source.h"
 
+#include "alaw/alaw_tables.h"
+#include "convert/g711.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +278,39 @@ TEST(SampleSource, ShortInputAtTheEnd)
             EXPECT_EQ(next_reduced_sample(source, file.in, consumed), row.values[call])
                 << hex(row.data) << " call " << call + 1;
             EXPECT_EQ(consumed, row.consumed[call]) << hex(row.data) << " call " << call + 1;
+        }
+    }
+}
+
+// 8000 Hz mono G.711 codes are carried over in blocks, A-law's bits
+// reversed eight bytes at a time. Every pair of codes, at both alignments
+// and with a tail that the wide loop leaves over, must give what the
+// code-by-code conversion gives.
+TEST(SampleSource, CarriedCodesInBlocks)
+{
+    Bytes all_pairs;
+    for (int pair = 0; pair < 256 * 256; ++pair) {
+        all_pairs.push_back(static_cast<unsigned char>(pair >> 8));
+        all_pairs.push_back(static_cast<unsigned char>(pair));
+    }
+    all_pairs.push_back(0x5A);
+    for (const SampleCoding coding : {SampleCoding::alaw, SampleCoding::mulaw}) {
+        const SampleSource source = init_sample_source(layout_of(coding, 1, 1));
+        const bool mulaw = coding == SampleCoding::mulaw;
+        for (const std::size_t start : {0, 1}) {
+            const std::size_t count = all_pairs.size() - start - 3;
+            std::vector<unsigned char> values(count);
+            decode_frames(source, all_pairs.data() + start, count, values.data());
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint8_t code = all_pairs[start + i];
+                const std::uint8_t expected = bit_reverse(mulaw ? mulaw_to_alaw(code) : code);
+                if (values[i] != expected) {
+                    ADD_FAILURE() << (mulaw ? "mu-law" : "A-law") << " start " << start << " byte " << i
+                                  << ": code " << int(code) << " gave " << int(values[i]) << ", not "
+                                  << int(expected);
+                    break;
+                }
+            }
         }
     }
 }
