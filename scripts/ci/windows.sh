@@ -37,6 +37,9 @@ wineserver64=$(find_wine_tool wineserver64)
 no_randomize=""
 if setarch "$(uname -m)" -R true >/dev/null 2>&1; then
   no_randomize="setarch $(uname -m) -R"
+else
+  echo "windows.sh: address randomisation cannot be turned off here; Wine may" \
+    "fail to start now and then (README, the Windows build)" >&2
 fi
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
