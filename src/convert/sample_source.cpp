@@ -142,7 +142,8 @@ std::int64_t channel_mean(const SampleSource& source, std::int64_t sum)
 unsigned char value_of_sum(const SampleSource& source, std::int64_t sum)
 {
     const std::int64_t mean = channel_mean(source, sum);
-    return static_cast<unsigned char>(is_bytes(source) ? mean : (mean + 32768) >> 8);
+    return is_bytes(source) ? static_cast<unsigned char>(mean)
+                            : value_of_16bit(static_cast<std::int32_t>(mean));
 }
 
 // One channel's sample on the signed 16-bit scale, 8-bit samples too.
@@ -278,7 +279,7 @@ void decode_frames(const SampleSource& source, const unsigned char* p, std::size
             const std::int32_t left = load_i16_le(p);
             const std::int32_t right = load_i16_le(p + 2);
             // An arithmetic shift of the sum is the floor of the mean.
-            values[i] = static_cast<unsigned char>((((left + right) >> 1) + 32768) >> 8);
+            values[i] = value_of_16bit((left + right) >> 1);
         }
     } else if (is_int(source, 1, 1)) {
         std::memcpy(values, p, count);
@@ -294,7 +295,7 @@ void decode_frames(const SampleSource& source, const unsigned char* p, std::size
         for (std::size_t i = 0; i < count; ++i, p += source.frame_bytes) {
             const std::int32_t left_sample = load_i16_le(p + top);
             const std::int32_t right_sample = load_i16_le(p + right);
-            values[i] = static_cast<unsigned char>((((left_sample + right_sample) >> 1) + 32768) >> 8);
+            values[i] = value_of_16bit((left_sample + right_sample) >> 1);
         }
     } else {
         for (std::size_t i = 0; i < count; ++i, p += source.frame_bytes) {

@@ -30,6 +30,13 @@ struct SampleSource {
     unsigned char last_frame_value = 128;
 };
 
+// A signed 16-bit value as an 8-bit one: its high byte, offset so that 128
+// is zero.
+constexpr unsigned char value_of_16bit(std::int32_t value)
+{
+    return static_cast<unsigned char>((value + 32768) >> 8);
+}
+
 SampleSource init_sample_source(const WaveLayout& layout);
 
 // The values of count whole frames laid out at frames.

@@ -10,14 +10,14 @@ namespace {
 // one push fills its first stage once.
 constexpr std::size_t frames_at_once = decimator_chunk;
 
-// Each filtered value goes on as a frame's value does at 8000 Hz: its high
-// byte, offset to 128 for zero, through the code table.
+// Each filtered value goes on as a frame's value does at 8000 Hz: as an
+// 8-bit value through the code table.
 void encode_filtered(const std::int16_t* filtered, std::size_t count, OutStream& out)
 {
     const std::uint8_t* encode = alaw_tables().encode_table;
     const OutRoom room = out_room(out, count);
     for (std::size_t i = 0; i < count; ++i) {
-        room.bytes[i] = encode[(filtered[i] + 32768) >> 8];
+        room.bytes[i] = encode[value_of_16bit(filtered[i])];
     }
     out_commit(out, count);
 }

@@ -68,18 +68,17 @@ void walk_chunks(InStream& in, std::uint64_t size, const unsigned char (&head)[h
         const std::uint64_t body = position + chunk_header_bytes;
         const std::uint32_t chunk_size = load_u32_le(chunk + 4);
         if (tag_is(chunk, "data")) {
-            if (result.wave) {
+            if (result.fmt_body != 0) {
                 result.has_data = true;
                 result.data_offset = body;
                 result.data_size = rf64 && chunk_size == size_in_ds64 ? rf64_data_size : chunk_size;
             }
             return;
         }
-        if (!result.wave && tag_is(chunk, "fmt ")) {
+        if (result.fmt_body == 0 && tag_is(chunk, "fmt ")) {
             if (body + fmt_field_bytes > size) {
                 return;
             }
-            result.wave = true;
             result.fmt_body = body;
             // Writers of the canonical shape have put "data" at byte 36
             // behind format chunks whose size is not 16; there it is taken
@@ -200,7 +199,7 @@ WaveDetection detect_input(InStream& in, std::uint64_t size)
         const bool rf64 = ds64_data_size(head, rf64_data_size);
         if (rf64 || (tag_is(head, "RIFF") && tag_is(head + 8, "WAVE"))) {
             walk_chunks(in, size, head, rf64, rf64_data_size, result);
-            if (result.wave) {
+            if (result.fmt_body != 0) {
                 result.kind = InputKind::wave;
                 return result;
             }

@@ -57,8 +57,7 @@ enum class InputKind {
 // What the one walk over an input's chunks found.
 struct WaveDetection {
     InputKind kind = InputKind::alaw;
-    bool wave = false;          // kind is wave
-    std::uint64_t fmt_body = 0; // file offset of the format chunk's body
+    std::uint64_t fmt_body = 0; // file offset of the format chunk's body; 0 until one is found
     bool has_data = false;      // a "data" chunk behind the format chunk
     std::uint64_t data_offset = 0;
     std::uint64_t data_size = 0;

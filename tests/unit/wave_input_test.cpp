@@ -17,7 +17,7 @@ WaveDetection detect(const Bytes& file)
     }
     const WaveDetection result = detect_input(input.in, file.size());
     EXPECT_FALSE(input.in.error);
-    EXPECT_EQ(result.wave, result.kind == InputKind::wave);
+    EXPECT_EQ(result.fmt_body != 0, result.kind == InputKind::wave);
     return result;
 }
 
@@ -144,7 +144,7 @@ TEST(DetectWaveInput, FormatChunkFirstOrBehindOthers)
     };
     for (const auto& row : rows) {
         const WaveDetection result = detect(row.file);
-        EXPECT_EQ(result.wave, row.fmt_body != 0) << row.name;
+        EXPECT_EQ(result.kind == InputKind::wave, row.fmt_body != 0) << row.name;
         if (row.fmt_body != 0) {
             EXPECT_EQ(result.fmt_body, row.fmt_body) << row.name;
         }
