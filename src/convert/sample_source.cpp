@@ -3,6 +3,7 @@
 #include "alaw/alaw_tables.h"
 #include "convert/byte_order.h"
 #include "convert/g711.h"
+#include "convert/mulaw_blocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -256,11 +257,11 @@ void decode_frames(const SampleSource& source, const unsigned char* p, std::size
     if (source.carried != nullptr && source.coding == SampleCoding::alaw) {
         bit_reverse_bytes(p, count, values);
     } else if (source.carried != nullptr) {
+        std::size_t i = mulaw_line_codes_in_blocks(p, count, values);
         // The table in a local: a store through values, a char pointer, could
         // change source.carried as far as the compiler knows, which would
         // make it load the pointer again for every byte.
         const unsigned char* carried = source.carried;
-        std::size_t i = 0;
         for (; i + 4 <= count; i += 4) {
             values[i] = carried[p[i]];
             values[i + 1] = carried[p[i + 1]];
