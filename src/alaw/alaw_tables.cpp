@@ -104,6 +104,25 @@ void bit_reverse_bytes(const std::uint8_t* in, std::size_t count, std::uint8_t* 
     }
 }
 
+void translate_bytes(const std::uint8_t* in, std::size_t count, const std::uint8_t* table, std::uint8_t* out)
+{
+    // Four bytes a round, so that the loop's own compare and jump, whose
+    // cost varies with where the code happens to lie, weigh less. The table
+    // is a parameter, not a field read through a pointer, so that a store
+    // through out (a char pointer, which may alias anything) does not make
+    // the compiler load it again for every byte.
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        out[i] = table[in[i]];
+        out[i + 1] = table[in[i + 1]];
+        out[i + 2] = table[in[i + 2]];
+        out[i + 3] = table[in[i + 3]];
+    }
+    for (; i < count; ++i) {
+        out[i] = table[in[i]];
+    }
+}
+
 const ALawTables& alaw_tables()
 {
     return computed_tables;

@@ -20,6 +20,9 @@ std::uint8_t bit_reverse(std::uint8_t byte);
 // in one 64-bit word, in a third of the time of a lookup per byte.
 void bit_reverse_bytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
 
+// table[in[i]] for each of count bytes; out may be in.
+void translate_bytes(const std::uint8_t* in, std::size_t count, const std::uint8_t* table, std::uint8_t* out);
+
 // The tables, computed by the compiler, so that a run pays nothing for
 // them: built at run time they cost a run on a one-second file half of its
 // instructions.

@@ -257,20 +257,9 @@ void decode_frames(const SampleSource& source, const unsigned char* p, std::size
     if (source.carried != nullptr && source.coding == SampleCoding::alaw) {
         bit_reverse_bytes(p, count, values);
     } else if (source.carried != nullptr) {
-        std::size_t i = mulaw_line_codes_in_blocks(p, count, values);
-        // The table in a local: a store through values, a char pointer, could
-        // change source.carried as far as the compiler knows, which would
-        // make it load the pointer again for every byte.
-        const unsigned char* carried = source.carried;
-        for (; i + 4 <= count; i += 4) {
-            values[i] = carried[p[i]];
-            values[i + 1] = carried[p[i + 1]];
-            values[i + 2] = carried[p[i + 2]];
-            values[i + 3] = carried[p[i + 3]];
-        }
-        for (; i < count; ++i) {
-            values[i] = carried[p[i]];
-        }
+        // Whole blocks without the table where the host can, the rest through it.
+        const std::size_t done = mulaw_line_codes_in_blocks(p, count, values);
+        translate_bytes(p + done, count - done, source.carried, values + done);
     } else if (is_int(source, 2, 1)) {
         for (std::size_t i = 0; i < count; ++i) {
             values[i] = static_cast<unsigned char>(p[2 * i + 1] ^ 0x80);

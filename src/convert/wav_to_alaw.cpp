@@ -120,19 +120,7 @@ std::size_t encode_blocks(SampleSource& source, const unsigned char* frames, std
     if (source.carried != nullptr) {
         return n; // line codes already
     }
-    const std::uint8_t* encode = alaw_tables().encode_table;
-    // Four codes a round, so that the loop's own compare and jump, whose
-    // cost varies with where the code happens to lie, weigh less.
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        codes[i] = encode[codes[i]];
-        codes[i + 1] = encode[codes[i + 1]];
-        codes[i + 2] = encode[codes[i + 2]];
-        codes[i + 3] = encode[codes[i + 3]];
-    }
-    for (; i < n; ++i) {
-        codes[i] = encode[codes[i]];
-    }
+    translate_bytes(codes, n, alaw_tables().encode_table, codes);
     return n;
 }
 
