@@ -4,10 +4,12 @@
 // reports its speed in input bytes per second; one pass covers 64 KiB of
 // input, so that input and output stay in the caches as they do between
 // the streams' buffers.
+#include "convert/box_filter.h"
 #include "convert/code_expansion.h"
 #include "convert/decimator.h"
-#include "convert/sample_source.h"
-#include "convert/wav_to_alaw.h"
+#include "convert/frame_decoder.h"
+#include "convert/g711.h"
+#include "convert/wave_plan.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,22 +55,33 @@ void alaw_codes_to_samples(benchmark::State& state)
                             static_cast<std::int64_t>(codes.size()));
 }
 
-// Arguments: sample width in bits, channels, input rate in Hz.
-void wave_frames_to_codes(benchmark::State& state)
+// Arguments: sample width in bits, channels, input rate in Hz. The frames'
+// means, and at the box filter's rates its values from them.
+void wave_frames_to_values(benchmark::State& state)
 {
     WaveLayout layout{};
     layout.coding = SampleCoding::integer;
     layout.container_bytes = static_cast<int>(state.range(0) / 8);
     layout.channels = static_cast<int>(state.range(1));
     layout.format.sample_rate = static_cast<std::uint32_t>(state.range(2));
-    SampleSource source = init_sample_source(layout);
+    const FrameDecoder decoder = init_frame_decoder(layout);
+    const InputRate rate = plan_wave_input(layout).rate;
+    const bool boxed = rate.stage == RateStage::box_filter;
+    BoxFilter box = init_box_filter(boxed ? rate.box_phases : 2);
 
-    const std::size_t block_bytes = block_frames(source) * source.frame_bytes;
-    const std::size_t blocks = input_bytes / block_bytes;
-    const std::vector<unsigned char> frames = noise(blocks * block_bytes);
-    std::vector<unsigned char> codes(blocks * static_cast<std::size_t>(source.phases));
+    // Pieces of 11 * 93 frames, as the converter takes them at most.
+    constexpr std::size_t piece = box_window_frames * 93;
+    const std::size_t pieces = input_bytes / (piece * decoder.frame_bytes);
+    const std::vector<unsigned char> frames = noise(pieces * piece * decoder.frame_bytes);
+    std::vector<std::int16_t> means(piece);
+    std::vector<std::int16_t> values(piece);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(encode_blocks(source, frames.data(), blocks, codes.data()));
+        for (std::size_t k = 0; k < pieces; ++k) {
+            frame_means(decoder, frames.data() + k * piece * decoder.frame_bytes, piece, means.data());
+            if (boxed) {
+                box_filter_windows(box, means.data(), piece / box_window_frames, values.data());
+            }
+        }
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -79,17 +92,11 @@ void wave_frames_to_codes(benchmark::State& state)
 // carried over rather than decoded and encoded again.
 void carried_g711_codes(benchmark::State& state)
 {
-    WaveLayout layout{};
-    layout.coding = state.range(0) == 6 ? SampleCoding::alaw : SampleCoding::mulaw;
-    layout.container_bytes = 1;
-    layout.channels = 1;
-    layout.format.sample_rate = 8000;
-    SampleSource source = init_sample_source(layout);
-
+    const auto carry = state.range(0) == 6 ? carry_alaw_codes : carry_mulaw_codes;
     const std::vector<unsigned char> frames = noise(input_bytes);
     std::vector<unsigned char> codes(input_bytes);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(encode_blocks(source, frames.data(), frames.size(), codes.data()));
+        carry(frames.data(), frames.size(), codes.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -131,7 +138,7 @@ BENCHMARK(alaw_codes_to_samples)
     ->Args({8, 8000, 1});
 
 // 8 and 16 bits take loops of their own; 24 bits the general one.
-BENCHMARK(wave_frames_to_codes)
+BENCHMARK(wave_frames_to_values)
     ->ArgNames({"bits", "channels", "rate"})
     ->ArgsProduct({{8, 16}, {1, 2}, {8000, 11025, 22050, 44100}})
     ->Args({24, 1, 8000})

@@ -36,17 +36,6 @@ constexpr void fill_level_table(std::uint16_t (&level_table)[256])
     level_table[255] = 0xFFFF;
 }
 
-constexpr std::uint8_t reverse_bits(std::uint8_t byte)
-{
-    std::uint8_t result = 0;
-    for (int k = 0; k < 8; ++k) {
-        if (byte & (1u << k)) {
-            result = static_cast<std::uint8_t>(result | (0x80u >> k));
-        }
-    }
-    return result;
-}
-
 constexpr ALawTables compute_alaw_tables()
 {
     ALawTables tables{};
@@ -54,7 +43,7 @@ constexpr ALawTables compute_alaw_tables()
     fill_level_table(level_table);
 
     for (int x = 0; x < 256; ++x) {
-        const std::uint8_t plain = reverse_bits(static_cast<std::uint8_t>(x ^ 0xAA));
+        const std::uint8_t plain = bit_reverse(static_cast<std::uint8_t>(x ^ 0xAA));
         const int m = plain & 0x7F;
         tables.decode_table[x] = (plain & 0x80) ? level_table[128 - m] : level_table[128 + m];
     }
@@ -71,7 +60,7 @@ constexpr ALawTables compute_alaw_tables()
         if (lower) {
             n |= 0x80;
         }
-        tables.encode_table[v] = static_cast<std::uint8_t>(reverse_bits(static_cast<std::uint8_t>(n)) ^ 0xAA);
+        tables.encode_table[v] = static_cast<std::uint8_t>(bit_reverse(static_cast<std::uint8_t>(n)) ^ 0xAA);
     }
     return tables;
 }
@@ -79,11 +68,6 @@ constexpr ALawTables compute_alaw_tables()
 constexpr ALawTables computed_tables = compute_alaw_tables();
 
 } // namespace
-
-std::uint8_t bit_reverse(std::uint8_t byte)
-{
-    return reverse_bits(byte);
-}
 
 void bit_reverse_bytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out)
 {
@@ -100,7 +84,7 @@ void bit_reverse_bytes(const std::uint8_t* in, std::size_t count, std::uint8_t* 
         std::memcpy(out + i, &w, 8);
     }
     for (; i < count; ++i) {
-        out[i] = reverse_bits(in[i]);
+        out[i] = bit_reverse(in[i]);
     }
 }
 

@@ -14,7 +14,16 @@ struct ALawTables {
 };
 
 // Bit k of the argument becomes bit 7 - k of the result.
-std::uint8_t bit_reverse(std::uint8_t byte);
+constexpr std::uint8_t bit_reverse(std::uint8_t byte)
+{
+    std::uint8_t result = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (byte & (1u << k)) {
+            result = static_cast<std::uint8_t>(result | (0x80u >> k));
+        }
+    }
+    return result;
+}
 
 // bit_reverse of each of count bytes; out may be in. Eight bytes at a time
 // in one 64-bit word, in a third of the time of a lookup per byte.

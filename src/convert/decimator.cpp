@@ -208,11 +208,6 @@ void init_stage(DecimatorStage& stage, const FirStage* fir)
 
 } // namespace
 
-bool decimator_accepts(std::uint32_t rate)
-{
-    return chain_of(rate) != nullptr;
-}
-
 Decimator init_decimator(std::uint32_t rate)
 {
     Decimator d;
@@ -236,13 +231,6 @@ Decimator init_decimator(std::uint32_t rate)
     }
     d.stages[0].filled = static_cast<std::size_t>(-first_input);
     return d;
-}
-
-std::size_t decimator_room(std::size_t count)
-{
-    // 12000 Hz gives the most: 2 values for every 3, one more where the
-    // piece ends between them.
-    return count / 3 * 2 + 2;
 }
 
 std::size_t decimator_push(Decimator& d, const std::int16_t* values, std::size_t count, std::int16_t* out)

@@ -60,14 +60,17 @@ struct Decimator {
     std::uint64_t outputs = 0; // values given out
 };
 
-// Whether init_decimator takes this rate.
-bool decimator_accepts(std::uint32_t rate);
-
-// A decimator at the start of a stream at one of the accepted rates.
+// A decimator at the start of a stream at one of the rates it has a chain
+// of stages for.
 Decimator init_decimator(std::uint32_t rate);
 
-// The most values that one push of count input values gives, at any rate.
-std::size_t decimator_room(std::size_t count);
+// The most values that one push of count input values gives, at any rate:
+// 12000 Hz gives the most, 2 values for every 3, one more where the piece
+// ends between them.
+constexpr std::size_t decimator_room(std::size_t count)
+{
+    return count / 3 * 2 + 2;
+}
 
 // The most values that decimator_finish gives.
 constexpr std::size_t decimator_tail_room = 32;

@@ -1,11 +1,14 @@
 #include "convert/g711.h"
 
+#include "alaw/alaw_tables.h"
+#include "convert/mulaw_blocks.h"
+
 namespace {
 
 // The standard's table for carrying mu-law codes into an A-law network, not
 // the result of decoding to linear and encoding again: that gives other
 // codes for 47 of the 256.
-const std::uint8_t mulaw_to_alaw_table[256] = {
+constexpr std::uint8_t mulaw_to_alaw_table[256] = {
     0x2A, 0x2B, 0x28, 0x29, 0x2E, 0x2F, 0x2C, 0x2D, 0x22, 0x23, 0x20, 0x21, 0x26, 0x27, 0x24, 0x25,
     0x3A, 0x3B, 0x38, 0x39, 0x3E, 0x3F, 0x3C, 0x3D, 0x32, 0x33, 0x30, 0x31, 0x36, 0x37, 0x34, 0x35,
     0x0A, 0x0B, 0x08, 0x09, 0x0E, 0x0F, 0x0C, 0x0D, 0x02, 0x03, 0x00, 0x01, 0x06, 0x07, 0x04, 0x05,
@@ -24,11 +27,9 @@ const std::uint8_t mulaw_to_alaw_table[256] = {
     0xD2, 0xD2, 0xD3, 0xD3, 0xD0, 0xD0, 0xD1, 0xD1, 0xD6, 0xD6, 0xD7, 0xD7, 0xD4, 0xD4, 0xD5, 0xD5,
 };
 
-} // namespace
-
-std::int16_t alaw_linear(std::uint8_t code)
+// Even bits are inverted on the line; bit 7 set is positive.
+constexpr std::int16_t alaw_level_of(std::uint8_t code)
 {
-    // Even bits are inverted on the line; bit 7 set is positive.
     const int value = code ^ 0x55;
     const int step = (value & 0x0F) << 4;
     const int segment = (value >> 4) & 0x07;
@@ -36,16 +37,60 @@ std::int16_t alaw_linear(std::uint8_t code)
     return static_cast<std::int16_t>((value & 0x80) != 0 ? magnitude : -magnitude);
 }
 
-std::int16_t mulaw_linear(std::uint8_t code)
+// Every bit is inverted; bit 7 set in the file is positive.
+constexpr std::int16_t mulaw_level_of(std::uint8_t code)
 {
-    // Every bit is inverted; bit 7 set in the file is positive.
     const int value = ~code & 0xFF;
     const int bias = 0x84;
     const int magnitude = (((value & 0x0F) << 3) + bias) << ((value >> 4) & 0x07);
     return static_cast<std::int16_t>((value & 0x80) != 0 ? bias - magnitude : magnitude - bias);
 }
 
+constexpr G711Tables compute_g711_tables()
+{
+    G711Tables tables{};
+    for (int code = 0; code < 256; ++code) {
+        const std::uint8_t c = static_cast<std::uint8_t>(code);
+        tables.alaw_level[code] = alaw_level_of(c);
+        tables.mulaw_level[code] = mulaw_level_of(c);
+        tables.mulaw_line_code[code] = bit_reverse(mulaw_to_alaw_table[code]);
+    }
+    return tables;
+}
+
+// Computed by the compiler, so that a run pays nothing for them.
+constexpr G711Tables computed_tables = compute_g711_tables();
+
+} // namespace
+
+std::int16_t g711_alaw_level(std::uint8_t code)
+{
+    return computed_tables.alaw_level[code];
+}
+
+std::int16_t g711_mulaw_level(std::uint8_t code)
+{
+    return computed_tables.mulaw_level[code];
+}
+
 std::uint8_t mulaw_to_alaw(std::uint8_t code)
 {
     return mulaw_to_alaw_table[code];
+}
+
+const G711Tables& g711_tables()
+{
+    return computed_tables;
+}
+
+void carry_alaw_codes(const std::uint8_t* in, std::size_t count, std::uint8_t* out)
+{
+    bit_reverse_bytes(in, count, out);
+}
+
+void carry_mulaw_codes(const std::uint8_t* in, std::size_t count, std::uint8_t* out)
+{
+    // Whole blocks without the table where the host can, the rest through it.
+    const std::size_t done = mulaw_line_codes_in_blocks(in, count, out);
+    translate_bytes(in + done, count - done, computed_tables.mulaw_line_code, out + done);
 }

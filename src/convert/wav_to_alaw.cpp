@@ -1,79 +1,129 @@
 #include "convert/wav_to_alaw.h"
 
 #include "alaw/alaw_tables.h"
+#include "convert/box_filter.h"
 #include "convert/decimator.h"
-#include "convert/sample_source.h"
+#include "convert/frame_decoder.h"
+#include "convert/g711.h"
 
 namespace {
 
-// Frames whose means go to the decimator at once: its own chunk, so that
-// one push fills its first stage once.
+// Frames taken from the input buffer at once: the decimator's own chunk,
+// so that one push fills its first stage once.
 constexpr std::size_t frames_at_once = decimator_chunk;
 
-// Each filtered value goes on as a frame's value does at 8000 Hz: as an
-// 8-bit value through the code table.
-void encode_filtered(const std::int16_t* filtered, std::size_t count, OutStream& out)
+// 16-bit values to line codes through the program's own level ladder: each
+// value's high byte picks the code.
+void encode_values(const std::int16_t* values, std::size_t count, unsigned char* codes)
 {
     const std::uint8_t* encode = alaw_tables().encode_table;
-    const OutRoom room = out_room(out, count);
     for (std::size_t i = 0; i < count; ++i) {
-        room.bytes[i] = encode[value_of_16bit(filtered[i])];
+        codes[i] = encode[value_of_16bit(values[i])];
     }
+}
+
+void put_values(const std::int16_t* values, std::size_t count, OutStream& out)
+{
+    const OutRoom room = out_room(out, count);
+    encode_values(values, count, room.bytes);
     out_commit(out, count);
 }
 
-// The rates above 8000 Hz that are not the box filter's: every whole frame
-// of the data is reduced to its 16-bit mean and goes through the low-pass
-// decimator, which gives floor(N * 8000 / rate) values for N frames. A
-// frame that the data or the input cuts short is not pushed; its bytes
-// still count for the percentage, which so reaches 100 when the file holds
-// the whole data chunk.
-ConvertStatus convert_decimated(InStream& in, OutStream& out, const WaveLayout& layout,
-                                const ProgressHook& progress)
+ConvertStatus finish(InStream& in, OutStream& out)
 {
-    const SampleSource source = init_sample_source(layout);
-    Decimator decimator = init_decimator(layout.format.sample_rate);
-    std::int16_t means[frames_at_once];
-    // decimator_room(frames_at_once), and enough for decimator_finish.
-    std::int16_t filtered[frames_at_once / 3 * 2 + 2 + decimator_tail_room];
-    const std::uint64_t frame_bytes = source.frame_bytes;
-    const std::uint64_t data_size = layout.data_size;
-    std::uint64_t consumed_bytes = 0;
-    PercentStep step = percent_start(data_size);
-
-    while (consumed_bytes < data_size && !in.eof && !in.error && !out.error) {
-        const std::uint64_t limit = (data_size < step.next ? data_size : step.next) - consumed_bytes;
-        const InWindow window = in_window(in);
-        std::uint64_t count = (window.size < limit ? window.size : limit) / frame_bytes;
-        count = count < frames_at_once ? count : frames_at_once;
-        if (count > 0) {
-            frame_means(source, window.bytes, static_cast<std::size_t>(count), means);
-            in_consume(in, static_cast<std::size_t>(count * frame_bytes));
-            consumed_bytes += count * frame_bytes;
-        } else if (data_size - consumed_bytes < frame_bytes) {
-            // The data ends inside a frame.
-            consumed_bytes += in_skip(in, data_size - consumed_bytes);
-            break;
-        } else if (read_frame_mean(source, in, means[0], consumed_bytes)) {
-            // A frame around a refill, or one that a percentage step ends in.
-            count = 1;
-        }
-        encode_filtered(filtered, decimator_push(decimator, means, static_cast<std::size_t>(count), filtered),
-                        out);
-        if (consumed_bytes >= step.next) {
-            report_progress(progress, percent_at(step, consumed_bytes));
-        }
-    }
-    if (consumed_bytes >= step.next) {
-        report_progress(progress, percent_at(step, consumed_bytes));
-    }
-    encode_filtered(filtered, decimator_finish(decimator, filtered), out);
-
     const bool written = out_close(out);
     if (in.error) {
         return ConvertStatus::read_error;
     }
     return written ? ConvertStatus::ok : ConvertStatus::write_error;
+}
+
+// The bytes the next block may take: the data's end or the next percentage
+// step, whichever comes first.
+std::uint64_t block_limit(std::uint64_t data_size, const PercentStep& step, std::uint64_t consumed_bytes)
+{
+    return (data_size < step.next ? data_size : step.next) - consumed_bytes;
+}
+
+// 8000 Hz mono G.711: every code is carried over as a line code. A code
+// past the end of the input repeats the last one (before any, the code of
+// silence), as a frame the input cannot complete does on the other routes.
+ConvertStatus convert_carried(InStream& in, OutStream& out, const WaveLayout& layout, WaveRoute route,
+                              const ProgressHook& progress)
+{
+    const auto carry = route == WaveRoute::carry_alaw ? carry_alaw_codes : carry_mulaw_codes;
+    unsigned char last_code = alaw_tables().encode_table[128];
+    const std::uint64_t data_size = layout.data_size;
+    std::uint64_t consumed_bytes = 0;
+    PercentStep step = percent_start(data_size);
+
+    while (consumed_bytes < data_size && !in.eof && !in.error && !out.error) {
+        const std::uint64_t limit = block_limit(data_size, step, consumed_bytes);
+        const InWindow window = in_window(in);
+        std::uint64_t count = limit == 0 ? 0 : window.size < limit - 1 ? window.size : limit - 1;
+        if (count > 0) {
+            const OutRoom room = out_room(out, 1);
+            count = count < room.size ? count : room.size;
+            const std::size_t n = static_cast<std::size_t>(count);
+            carry(window.bytes, n, room.bytes);
+            last_code = room.bytes[n - 1];
+            out_commit(out, n);
+            in_consume(in, n);
+            consumed_bytes += count;
+        } else {
+            ++consumed_bytes;
+            const int code = in_get(in);
+            if (code >= 0) {
+                const unsigned char c = static_cast<unsigned char>(code);
+                carry(&c, 1, &last_code);
+            }
+            out_put(out, last_code);
+        }
+        if (consumed_bytes >= step.next) {
+            report_progress(progress, percent_at(step, consumed_bytes));
+        }
+    }
+    return finish(in, out);
+}
+
+// 8000 Hz and the box filter's rates: one line code for every value while
+// fewer bytes than the data chunk's size have been taken and the input has
+// not ended. A frame is counted whole even when the input ends inside it,
+// and then stands for the last whole frame (silence before the first).
+struct FrameValues {
+    FrameDecoder decoder;
+    bool boxed = false;
+    BoxFilter box;
+    std::int16_t last_mean = 0;
+};
+
+std::int16_t read_single_frame(FrameValues& source, InStream& in, std::uint64_t& consumed_bytes)
+{
+    if (in.eof) {
+        return source.last_mean;
+    }
+    std::uint64_t read = 0;
+    std::int16_t mean = 0;
+    if (read_frame_mean(source.decoder, in, mean, read)) {
+        source.last_mean = mean;
+    }
+    consumed_bytes += source.decoder.frame_bytes;
+    return source.last_mean;
+}
+
+// The next value, from frames read one by one: those around a refill, the
+// end of the input or the data's limit.
+std::int16_t next_value(FrameValues& source, InStream& in, std::uint64_t& consumed_bytes)
+{
+    if (!source.boxed) {
+        return read_single_frame(source, in, consumed_bytes);
+    }
+    if (source.box.phase == 0) {
+        for (unsigned char& value : source.box.window) {
+            value = value_of_16bit(read_single_frame(source, in, consumed_bytes));
+        }
+    }
+    return box_filter_value(source.box);
 }
 
 // Whole blocks (a frame at 8000 Hz, a window of 11 frames above) that sit in
@@ -81,81 +131,143 @@ ConvertStatus convert_decimated(InStream& in, OutStream& out, const WaveLayout& 
 // leaves consumed_bytes below limit: then every value they yield is written
 // and no percentage can change before the last. A block that straddles a
 // refill, meets the end of the input or reaches the limit is left to
-// next_reduced_sample.
-std::size_t convert_buffered_blocks(SampleSource& source, InStream& in, OutStream& out, std::uint64_t limit,
+// next_value.
+std::size_t convert_buffered_blocks(FrameValues& source, InStream& in, OutStream& out, std::uint64_t limit,
                                     std::uint64_t& consumed_bytes)
 {
-    if (source.reduction_phase != 0 || limit == 0) {
+    if ((source.boxed && source.box.phase != 0) || limit == 0) {
         return 0;
     }
-    const std::uint64_t block_bytes = static_cast<std::uint64_t>(block_frames(source)) * source.frame_bytes;
+    const std::uint64_t block_frames = source.boxed ? box_window_frames : 1;
+    const std::uint64_t block_bytes = block_frames * source.decoder.frame_bytes;
+    const std::uint64_t phases = source.boxed ? static_cast<std::uint64_t>(source.box.phases) : 1;
     const InWindow frames = in_window(in);
     std::uint64_t count = frames.size / block_bytes;
     if (count > (limit - 1) / block_bytes) {
         count = (limit - 1) / block_bytes;
     }
-    if (count == 0) {
-        return 0;
+    if (count > frames_at_once / block_frames) {
+        count = frames_at_once / block_frames;
     }
-    // No more codes than the output buffer takes.
-    const std::size_t phases = static_cast<std::size_t>(source.phases);
-    const OutRoom room = out_room(out, phases);
+    const OutRoom room = out_room(out, static_cast<std::size_t>(phases));
     if (count > room.size / phases) {
         count = room.size / phases;
     }
-    const std::size_t n = static_cast<std::size_t>(count);
-    out_commit(out, encode_blocks(source, frames.bytes, n, room.bytes));
+    if (count == 0) {
+        return 0;
+    }
+    std::int16_t means[frames_at_once];
+    std::int16_t values[frames_at_once];
+    const std::size_t frame_count = static_cast<std::size_t>(count * block_frames);
+    frame_means(source.decoder, frames.bytes, frame_count, means);
+    source.last_mean = means[frame_count - 1];
+    const std::int16_t* encoded = means;
+    if (source.boxed) {
+        box_filter_windows(source.box, means, static_cast<std::size_t>(count), values);
+        encoded = values;
+    }
+    const std::size_t n = static_cast<std::size_t>(count * phases);
+    encode_values(encoded, n, room.bytes);
+    out_commit(out, n);
     in_consume(in, static_cast<std::size_t>(count * block_bytes));
     consumed_bytes += count * block_bytes;
     return n;
 }
 
-} // namespace
-
-std::size_t encode_blocks(SampleSource& source, const unsigned char* frames, std::size_t count,
-                          unsigned char* codes)
+ConvertStatus convert_frame_values(InStream& in, OutStream& out, const WaveLayout& layout,
+                                   const WavePlan& plan, const ProgressHook& progress)
 {
-    reduce_blocks(source, frames, count, codes);
-    const std::size_t n = count * static_cast<std::size_t>(source.phases);
-    if (source.carried != nullptr) {
-        return n; // line codes already
+    FrameValues source;
+    source.decoder = init_frame_decoder(layout);
+    source.boxed = plan.rate.stage == RateStage::box_filter;
+    if (source.boxed) {
+        source.box = init_box_filter(plan.rate.box_phases);
     }
-    translate_bytes(codes, n, alaw_tables().encode_table, codes);
-    return n;
-}
-
-ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout& layout,
-                                  const ProgressHook& progress)
-{
-    if (!in_seek(in, layout.data_offset) && in.error) {
-        out_close(out);
-        return ConvertStatus::read_error;
-    }
-
-    if (decimator_accepts(layout.format.sample_rate)) {
-        return convert_decimated(in, out, layout, progress);
-    }
-
-    SampleSource source = init_sample_source(layout);
-    const std::uint8_t* encode = alaw_tables().encode_table;
     const std::uint64_t data_size = layout.data_size;
     std::uint64_t consumed_bytes = 0;
     PercentStep step = percent_start(data_size);
 
     while (consumed_bytes < data_size && !in.eof && !in.error && !out.error) {
-        const std::uint64_t limit = (data_size < step.next ? data_size : step.next) - consumed_bytes;
+        const std::uint64_t limit = block_limit(data_size, step, consumed_bytes);
         if (convert_buffered_blocks(source, in, out, limit, consumed_bytes) == 0) {
-            const unsigned char value = next_reduced_sample(source, in, consumed_bytes);
-            out_put(out, source.carried != nullptr ? value : encode[value]);
+            const std::int16_t value = next_value(source, in, consumed_bytes);
+            put_values(&value, 1, out);
         }
         if (consumed_bytes >= step.next) {
             report_progress(progress, percent_at(step, consumed_bytes));
         }
     }
+    return finish(in, out);
+}
 
-    const bool written = out_close(out);
-    if (in.error) {
+// The decimator's rates: every whole frame of the data goes through the
+// low-pass decimator, which gives floor(N * 8000 / rate) values for N
+// frames. A frame that the data or the input cuts short is not pushed; its
+// bytes still count for the percentage, which so reaches 100 when the file
+// holds the whole data chunk.
+ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& layout,
+                               const ProgressHook& progress)
+{
+    const FrameDecoder decoder = init_frame_decoder(layout);
+    Decimator decimator = init_decimator(layout.format.sample_rate);
+    std::int16_t means[frames_at_once];
+    constexpr std::size_t filtered_room = decimator_room(frames_at_once) + decimator_tail_room;
+    std::int16_t filtered[filtered_room];
+    static_assert(filtered_room >= decimator_room(frames_at_once) && filtered_room >= decimator_tail_room,
+                  "a push of a whole chunk and the stream's end must fit the buffer");
+    const std::uint64_t frame_bytes = decoder.frame_bytes;
+    const std::uint64_t data_size = layout.data_size;
+    std::uint64_t consumed_bytes = 0;
+    PercentStep step = percent_start(data_size);
+
+    while (consumed_bytes < data_size && !in.eof && !in.error && !out.error) {
+        const std::uint64_t limit = block_limit(data_size, step, consumed_bytes);
+        const InWindow window = in_window(in);
+        std::uint64_t count = (window.size < limit ? window.size : limit) / frame_bytes;
+        count = count < frames_at_once ? count : frames_at_once;
+        if (count > 0) {
+            frame_means(decoder, window.bytes, static_cast<std::size_t>(count), means);
+            in_consume(in, static_cast<std::size_t>(count * frame_bytes));
+            consumed_bytes += count * frame_bytes;
+        } else if (data_size - consumed_bytes < frame_bytes) {
+            // The data ends inside a frame.
+            consumed_bytes += in_skip(in, data_size - consumed_bytes);
+            break;
+        } else if (read_frame_mean(decoder, in, means[0], consumed_bytes)) {
+            // A frame around a refill, or one that a percentage step ends in.
+            count = 1;
+        }
+        put_values(filtered, decimator_push(decimator, means, static_cast<std::size_t>(count), filtered),
+                   out);
+        if (consumed_bytes >= step.next) {
+            report_progress(progress, percent_at(step, consumed_bytes));
+        }
+    }
+    if (consumed_bytes >= step.next) {
+        report_progress(progress, percent_at(step, consumed_bytes));
+    }
+    put_values(filtered, decimator_finish(decimator, filtered), out);
+    return finish(in, out);
+}
+
+} // namespace
+
+ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout& layout,
+                                  const WavePlan& plan, const ProgressHook& progress)
+{
+    if (!in_seek(in, layout.data_offset) && in.error) {
+        out_close(out);
         return ConvertStatus::read_error;
     }
-    return written ? ConvertStatus::ok : ConvertStatus::write_error;
+    switch (plan.route) {
+    case WaveRoute::carry_alaw:
+    case WaveRoute::carry_mulaw:
+        return convert_carried(in, out, layout, plan.route, progress);
+    case WaveRoute::values:
+        break;
+    }
+    if (plan.rate.stage == RateStage::decimator) {
+        return convert_filtered(in, out, layout, progress);
+    }
+    return convert_frame_values(in, out, layout, plan, progress);
 }

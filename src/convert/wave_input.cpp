@@ -1,7 +1,7 @@
 #include "convert/wave_input.h"
 
 #include "convert/byte_order.h"
-#include "convert/decimator.h"
+#include "convert/wave_plan.h"
 
 #include <cstring>
 
@@ -160,12 +160,6 @@ int container_bytes_for(SampleCoding coding, std::uint16_t bits)
     return (bits + 7) / 8;
 }
 
-// The box filter's rates, and the low-pass decimator's.
-bool is_supported_rate(std::uint32_t rate)
-{
-    return rate == 8000 || rate == 11025 || rate == 22050 || rate == 44100 || decimator_accepts(rate);
-}
-
 } // namespace
 
 bool has_foreign_signature(const unsigned char* bytes, std::size_t count)
@@ -243,7 +237,7 @@ WaveInspection inspect_wave_input(InStream& in, const WaveDetection& detection)
     }
     layout.channels = format.channels == 0 ? 1 : format.channels;
 
-    if (!is_supported_rate(format.sample_rate)) {
+    if (find_input_rate(format.sample_rate) == nullptr) {
         result.check = WaveCheck::unsupported_rate;
         return result;
     }

@@ -70,16 +70,6 @@ Values noise(std::size_t n)
 
 } // namespace
 
-TEST(Decimator, AcceptsItsRatesOnly)
-{
-    for (std::uint32_t rate : rates) {
-        EXPECT_TRUE(decimator_accepts(rate)) << rate;
-    }
-    for (std::uint32_t rate : {0u, 8000u, 11025u, 22050u, 44100u, 47999u, 192000u}) {
-        EXPECT_FALSE(decimator_accepts(rate)) << rate;
-    }
-}
-
 // Tones of 0.9 of full scale, one second of them at every rate, measured on
 // the output from 50 ms after its start to 50 ms before its end, where the
 // silence around the input no longer reaches. In the passband the tone's

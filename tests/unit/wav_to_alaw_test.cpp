@@ -36,7 +36,8 @@ Conversion convert(const Bytes& file)
         return result;
     }
     std::vector<std::int32_t> calls;
-    result.status = convert_wav_to_alaw(input.in, out, inspection.layout, record_progress(calls));
+    result.status = convert_wav_to_alaw(input.in, out, inspection.layout, plan_wave_input(inspection.layout),
+                                        record_progress(calls));
     result.output = read_file(out_name);
     result.shown = shown_changes(calls);
     return result;
@@ -171,6 +172,12 @@ TEST(WavToAlaw, ShortInputRepeatsTheLastWholeFrame)
         {canonical_wave(44100, 8, 1, 100, ramp_bytes), {32, 87, 110}},
         {canonical_wave(44100, 8, 1, 100, ramp_and_a_half), {32, 87, 7}},
         {canonical_wave(22050, 8, 2, 100, ramp_and_a_half), {33}},
+        {canonical_wave(8000, 16, 2, 100, {0x00, 0x80, 0x00, 0x80, 0xFF, 0x7F, 0xFF}), {0, 0}},
+        {canonical_wave(8000, 24, 2, 100, {0x00, 0x00, 0x80, 0x00, 0x00, 0x80, 0xFF, 0xFF}), {0, 0}},
+        // Nothing whole yet: silence.
+        {canonical_wave(8000, 16, 1, 100, {0x00}), {128}},
+        {canonical_wave(8000, 24, 1, 100, {0xFF, 0x7F}), {128}},
+        {canonical_wave(11025, 16, 1, 100, {0x00}), {128}},
     };
     for (const auto& row : rows) {
         Bytes expected;

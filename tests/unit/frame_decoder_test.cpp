@@ -1,6 +1,7 @@
-#include "convert/sample_source.h"
+#include "convert/frame_decoder.h"
 
 #include "alaw/alaw_tables.h"
+#include "convert/box_filter.h"
 #include "convert/g711.h"
 #include "test_support.h"
 
@@ -86,11 +87,14 @@ const float nan = std::numeric_limits<float>::quiet_NaN();
 
 } // namespace
 
-// Each frame's value, both from a block of frames (where the common layouts
-// have loops of their own) and through read_frame, which goes channel by
-// channel: the first read of a freshly opened input starts with a refill,
-// the second finds the frame in the filled buffer.
-TEST(SampleSource, FrameValues)
+// Each frame's mean, both from a block of frames (where the common layouts
+// have loops of their own) and through read_frame_mean, which goes channel
+// by channel: the first read of a freshly opened input starts with a
+// refill, the second finds the frame in the filled buffer. The rows give
+// the mean's high byte as an offset value (128 is zero), which is what the
+// classic conversion keeps of it; the rows of FrameMeansExactly the whole
+// mean.
+TEST(FrameDecoder, FrameValues)
 {
     const struct {
         WaveLayout layout;
@@ -162,131 +166,132 @@ TEST(SampleSource, FrameValues)
         {ieee(8, 1), doubles({std::numeric_limits<double>::quiet_NaN()}), 128},
     };
     for (const auto& row : rows) {
-        const SampleSource source = init_sample_source(row.layout);
-        ASSERT_EQ(source.frame_bytes, row.frame.size()) << hex(row.frame);
+        const FrameDecoder decoder = init_frame_decoder(row.layout);
+        ASSERT_EQ(decoder.frame_bytes, row.frame.size()) << hex(row.frame);
 
-        unsigned char value = 0;
-        decode_frames(source, row.frame.data(), 1, &value);
-        EXPECT_EQ(value, row.value) << "block " << hex(row.frame);
+        std::int16_t mean = 0;
+        frame_means(decoder, row.frame.data(), 1, &mean);
+        EXPECT_EQ(value_of_16bit(mean), row.value) << "block " << hex(row.frame);
 
         Bytes twice = row.frame;
         twice.insert(twice.end(), row.frame.begin(), row.frame.end());
         InputFile file(twice);
-        SampleSource reader = init_sample_source(row.layout);
         std::uint64_t consumed = 0;
-        EXPECT_EQ(read_frame(reader, file.in, consumed), row.value) << "gathered " << hex(row.frame);
-        EXPECT_EQ(read_frame(reader, file.in, consumed), row.value) << "buffered " << hex(row.frame);
+        for (const char* read : {"gathered ", "buffered "}) {
+            std::int16_t read_mean = 0;
+            EXPECT_TRUE(read_frame_mean(decoder, file.in, read_mean, consumed)) << read << hex(row.frame);
+            EXPECT_EQ(read_mean, mean) << read << hex(row.frame);
+        }
         EXPECT_EQ(consumed, twice.size());
     }
 }
 
-TEST(SampleSource, WindowValues)
-{
-    const Bytes ramp = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110};
-    const Bytes loud(11, 255);
-    const struct {
-        std::uint32_t rate;
-        Bytes window;
-        std::vector<int> values;
-    } rows[] = {
-        {11025, ramp, {12, 25, 39, 53, 66, 80, 94, 107}},
-        {22050, ramp, {19, 46, 73, 100}},
-        {44100, ramp, {32, 87}},
-        {11025, loud, {255, 255, 255, 255, 255, 255, 255, 255}},
-        {22050, loud, {255, 255, 255, 255}},
-        {44100, loud, {255, 255}},
-    };
-    for (const auto& row : rows) {
-        // Two windows: the first is read frame by frame, the second from the
-        // filled buffer.
-        Bytes data = row.window;
-        data.insert(data.end(), row.window.begin(), row.window.end());
-        InputFile file(data);
-        SampleSource source = init_sample_source(pcm(1, 1, row.rate));
-        std::uint64_t consumed = 0;
-        std::vector<int> values;
-        for (std::size_t i = 0; i < 2 * row.values.size(); ++i) {
-            values.push_back(next_reduced_sample(source, file.in, consumed));
-        }
-        std::vector<int> expected = row.values;
-        expected.insert(expected.end(), row.values.begin(), row.values.end());
-        EXPECT_EQ(values, expected) << row.rate;
-        EXPECT_EQ(consumed, 22u);
-    }
-}
-
-// Which calls take a fresh window of 11 frames, seen in consumed_bytes.
-TEST(SampleSource, FillCadence)
-{
-    const struct {
-        std::uint32_t rate;
-        std::vector<int> filling_calls; // 1-based, within the first 20
-        std::uint64_t bytes_per_fill;
-    } rows[] = {
-        {11025, {1, 9, 17}, 22},
-        {22050, {1, 5, 9, 13, 17}, 22},
-        {44100, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19}, 22},
-        {8000, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 2},
-    };
-    InputFile file(Bytes(2000, 0x40));
-    for (const auto& row : rows) {
-        ASSERT_TRUE(in_rewind(file.in));
-        SampleSource source = init_sample_source(pcm(2, 1, row.rate));
-        std::uint64_t consumed = 0;
-        std::vector<int> filling_calls;
-        for (int call = 1; call <= 20; ++call) {
-            const std::uint64_t before = consumed;
-            next_reduced_sample(source, file.in, consumed);
-            if (consumed != before) {
-                filling_calls.push_back(call);
-                EXPECT_EQ(consumed - before, row.bytes_per_fill) << row.rate << " call " << call;
-            }
-        }
-        EXPECT_EQ(filling_calls, row.filling_calls) << row.rate;
-    }
-}
-
-// A frame cut short by the end counts its full size, yields the last whole
-// frame's value, and every later read counts nothing.
-TEST(SampleSource, ShortInputAtTheEnd)
+// The whole mean where the high byte alone would not show a fault: 8-bit
+// samples on the 16-bit scale, a mean of two that is not a multiple of 256,
+// wider samples' top 16 bits, G.711's levels.
+TEST(FrameDecoder, FrameMeansExactly)
 {
     const struct {
         WaveLayout layout;
-        Bytes data;
-        std::vector<int> values;
-        std::vector<std::uint64_t> consumed;
+        Bytes frame;
+        int mean;
     } rows[] = {
-        {pcm(2, 1), {0xFF, 0x7F, 0x12}, {255, 255, 255}, {2, 4, 4}},
-        {pcm(2, 2), {0x00, 0x80, 0x00, 0x80, 0xFF, 0x7F, 0xFF}, {0, 0, 0}, {4, 8, 8}},
-        {pcm(1, 2), {9, 11, 200}, {10, 10, 10}, {2, 4, 4}},
-        // Nothing whole yet: silence.
-        {pcm(2, 1), {0x00}, {128, 128}, {2, 2}},
-        {pcm(3, 1), {0xFF, 0x7F}, {128}, {3}},
-        {ieee(8, 1), doubles({1.0}), {255, 255}, {8, 16}},
-        // The window is completed with the last whole frame's value.
-        {pcm(1, 1, 44100), {10, 20, 30, 40, 50}, {31, 50, 50}, {6, 6, 6}},
-        {pcm(2, 1, 11025),
-         {0x00},
-         {128, 128, 128, 128, 128, 128, 128, 128, 128},
-         {2, 2, 2, 2, 2, 2, 2, 2, 2}},
+        {pcm(1, 1), {0}, -32768},
+        {pcm(1, 1), {129}, 256},
+        {pcm(1, 2), {129, 128}, 128},
+        {pcm(1, 2), {0, 1}, -32640},
+        {pcm(1, 3), {127, 128, 128}, -86},
+        {pcm(2, 1), words({-5}), -5},
+        {pcm(2, 2), words({-5, 0}), -3},
+        {pcm(2, 2), words({7, 0}), 3},
+        {pcm(3, 1), {0xFF, 0x34, 0x12}, 0x1234},
+        {pcm(3, 2), {0x00, 0x01, 0x00, 0x00, 0x02, 0x00}, 1},
+        {pcm(4, 2), {0, 0, 0xFF, 0xFF, 0, 0, 0, 0}, -1},
+        {layout_of(SampleCoding::alaw, 1, 1), {0xD5}, 8},
+        {layout_of(SampleCoding::alaw, 1, 2), {0xAA, 0x2A}, 0},
+        {layout_of(SampleCoding::mulaw, 1, 1), {0x00}, -32124},
+        {layout_of(SampleCoding::mulaw, 1, 2), {0x80, 0xFF}, 16062},
+        {ieee(4, 1), floats({-1.0f / 65536}), -1},
     };
     for (const auto& row : rows) {
-        InputFile file(row.data);
-        SampleSource source = init_sample_source(row.layout);
+        const FrameDecoder decoder = init_frame_decoder(row.layout);
+        std::int16_t mean = 0;
+        frame_means(decoder, row.frame.data(), 1, &mean);
+        EXPECT_EQ(mean, row.mean) << hex(row.frame);
+        InputFile file(row.frame);
         std::uint64_t consumed = 0;
-        for (std::size_t call = 0; call < row.values.size(); ++call) {
-            EXPECT_EQ(next_reduced_sample(source, file.in, consumed), row.values[call])
-                << hex(row.data) << " call " << call + 1;
-            EXPECT_EQ(consumed, row.consumed[call]) << hex(row.data) << " call " << call + 1;
+        std::int16_t read_mean = 0;
+        EXPECT_TRUE(read_frame_mean(decoder, file.in, read_mean, consumed));
+        EXPECT_EQ(read_mean, row.mean) << hex(row.frame);
+    }
+}
+
+// A frame the input ends inside: false, and only the bytes that were there
+// count.
+TEST(FrameDecoder, FrameCutShort)
+{
+    InputFile file(Bytes{1, 2, 3, 4, 5});
+    const FrameDecoder decoder = init_frame_decoder(pcm(2, 2));
+    std::uint64_t consumed = 0;
+    std::int16_t mean = 0;
+    EXPECT_TRUE(read_frame_mean(decoder, file.in, mean, consumed));
+    EXPECT_FALSE(read_frame_mean(decoder, file.in, mean, consumed));
+    EXPECT_EQ(consumed, 5u);
+}
+
+// The box filter's values from one window, taken whole and phase by phase;
+// its input is 16-bit, of which the high byte counts.
+TEST(BoxFilter, WindowValues)
+{
+    const std::vector<int> ramp = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110};
+    const std::vector<int> loud(11, 255);
+    const struct {
+        int phases;
+        std::vector<int> window;
+        std::vector<int> values;
+    } rows[] = {
+        {8, ramp, {12, 25, 39, 53, 66, 80, 94, 107}},
+        {4, ramp, {19, 46, 73, 100}},
+        {2, ramp, {32, 87}},
+        {8, loud, {255, 255, 255, 255, 255, 255, 255, 255}},
+        {4, loud, {255, 255, 255, 255}},
+        {2, loud, {255, 255}},
+    };
+    for (const auto& row : rows) {
+        // Two windows; the low byte of each input must not count.
+        std::vector<std::int16_t> inputs;
+        for (int round = 0; round < 2; ++round) {
+            for (int v : row.window) {
+                inputs.push_back(static_cast<std::int16_t>((v - 128) * 256 + 255));
+            }
         }
+        BoxFilter box = init_box_filter(row.phases);
+        std::vector<std::int16_t> values(2 * row.values.size());
+        box_filter_windows(box, inputs.data(), 2, values.data());
+        std::vector<int> expected;
+        for (int round = 0; round < 2; ++round) {
+            for (int v : row.values) {
+                expected.push_back((v - 128) * 256);
+            }
+        }
+        EXPECT_EQ(std::vector<int>(values.begin(), values.end()), expected) << row.phases;
+
+        // The window kept, value by value.
+        std::vector<int> one_by_one;
+        for (std::size_t i = 0; i < row.values.size(); ++i) {
+            one_by_one.push_back(value_of_16bit(box_filter_value(box)));
+        }
+        EXPECT_EQ(one_by_one, row.values) << row.phases;
+        EXPECT_EQ(box.phase, 0);
     }
 }
 
 // 8000 Hz mono G.711 codes are carried over in blocks, A-law's bits
-// reversed eight bytes at a time. Every pair of codes, at both alignments
+// reversed eight bytes at a time, mu-law's mapped sixteen at a time where
+// the host can. Every pair of codes, at both alignments
 // and with a tail that the wide loop leaves over, must give what the
 // code-by-code conversion gives.
-TEST(SampleSource, CarriedCodesInBlocks)
+TEST(CarriedCodes, InBlocks)
 {
     Bytes all_pairs;
     for (int pair = 0; pair < 256 * 256; ++pair) {
@@ -295,12 +300,11 @@ TEST(SampleSource, CarriedCodesInBlocks)
     }
     all_pairs.push_back(0x5A);
     for (const SampleCoding coding : {SampleCoding::alaw, SampleCoding::mulaw}) {
-        const SampleSource source = init_sample_source(layout_of(coding, 1, 1));
         const bool mulaw = coding == SampleCoding::mulaw;
         for (const std::size_t start : {0, 1}) {
             const std::size_t count = all_pairs.size() - start - 3;
             std::vector<unsigned char> values(count);
-            decode_frames(source, all_pairs.data() + start, count, values.data());
+            (mulaw ? carry_mulaw_codes : carry_alaw_codes)(all_pairs.data() + start, count, values.data());
             for (std::size_t i = 0; i < count; ++i) {
                 const std::uint8_t code = all_pairs[start + i];
                 const std::uint8_t expected = bit_reverse(mulaw ? mulaw_to_alaw(code) : code);

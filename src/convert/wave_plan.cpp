@@ -1,0 +1,29 @@
+#include "convert/wave_plan.h"
+
+const InputRate* find_input_rate(std::uint32_t rate)
+{
+    for (const InputRate& entry : input_rates) {
+        if (entry.rate == rate) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+WavePlan plan_wave_input(const WaveLayout& layout)
+{
+    WavePlan plan;
+    const InputRate* rate = find_input_rate(layout.format.sample_rate);
+    if (rate != nullptr) {
+        plan.rate = *rate;
+    }
+    // G.711 codes that need no mixing and no rate change keep their code;
+    // anywhere else they are decoded to G.711's levels and go the way PCM goes.
+    const bool carried = plan.rate.stage == RateStage::none && layout.channels == 1;
+    if (carried && layout.coding == SampleCoding::alaw) {
+        plan.route = WaveRoute::carry_alaw;
+    } else if (carried && layout.coding == SampleCoding::mulaw) {
+        plan.route = WaveRoute::carry_mulaw;
+    }
+    return plan;
+}

@@ -1,0 +1,49 @@
+// What a run does with a WAVE input's frames, decided once, right after the
+// input has been inspected: the checks, the converter and the tests read
+// this and nothing else decides by the input's rate or coding.
+#ifndef ORVANE_WAVE_PLAN_H
+#define ORVANE_WAVE_PLAN_H
+
+#include "convert/wave_input.h"
+
+#include <cstdint>
+
+// How frames become 8000 Hz values.
+enum class RateStage {
+    none,       // 8000 Hz: a value per frame
+    box_filter, // 11025, 22050, 44100 Hz: the fixed box filter of 11 frames
+    decimator,  // 12000 to 96000 Hz: the low-pass FIR decimator
+};
+
+// One accepted input rate and what serves it.
+struct InputRate {
+    std::uint32_t rate;
+    RateStage stage;
+    int box_phases; // values per window of 11 frames (box filter only)
+};
+
+constexpr InputRate input_rates[] = {
+    {8000, RateStage::none, 1},        {11025, RateStage::box_filter, 8}, {22050, RateStage::box_filter, 4},
+    {44100, RateStage::box_filter, 2}, {12000, RateStage::decimator, 1},  {16000, RateStage::decimator, 1},
+    {24000, RateStage::decimator, 1},  {32000, RateStage::decimator, 1},  {48000, RateStage::decimator, 1},
+    {96000, RateStage::decimator, 1},
+};
+
+// The entry of an accepted rate; nullptr for any other.
+const InputRate* find_input_rate(std::uint32_t rate);
+
+enum class WaveRoute {
+    carry_alaw,  // 8000 Hz mono A-law: each code carried over, bit-reversed
+    carry_mulaw, // 8000 Hz mono mu-law: each code through G.711's mu-law to A-law table
+    values,      // every frame's channel mean through the rate stage to a line code
+};
+
+struct WavePlan {
+    WaveRoute route = WaveRoute::values;
+    InputRate rate = input_rates[0];
+};
+
+// For a layout that inspect_wave_input accepted.
+WavePlan plan_wave_input(const WaveLayout& layout);
+
+#endif
