@@ -64,17 +64,16 @@ unsigned window_value(const unsigned char (&weights)[box_window_frames], const u
     return sum / 11;
 }
 
-// Called with one of the weight tables and its number of phases as
-// constants, so that the compiler can drop every zero weight and turn the
-// others into shifts and adds.
-inline std::int16_t* reduce_windows(const unsigned char (*weights)[box_window_frames], int phases,
-                                    const unsigned char* window_values, std::size_t count,
-                                    std::int16_t* values)
+// One instance per weight table, so that the compiler can drop every zero
+// weight and turn the others into shifts and adds.
+template <const BoxWeights& box, int phases>
+std::int16_t* reduce_windows(const unsigned char* window_values, std::size_t count, std::int16_t* values)
 {
     for (std::size_t w = 0; w < count; ++w, window_values += box_window_frames) {
         for (int phase = 0; phase < phases; ++phase) {
-            *values++ = as_16bit(window_value(weights[phase], window_values));
+            values[phase] = as_16bit(window_value(box.of_phase[phase], window_values));
         }
+        values += phases;
     }
     return values;
 }
@@ -107,13 +106,13 @@ void box_filter_windows(BoxFilter& box, const std::int16_t* window_values, std::
         }
         switch (box.phases) {
         case 8:
-            values = reduce_windows(weights_11025.of_phase, 8, bytes, n, values);
+            values = reduce_windows<weights_11025, 8>(bytes, n, values);
             break;
         case 4:
-            values = reduce_windows(weights_22050.of_phase, 4, bytes, n, values);
+            values = reduce_windows<weights_22050, 4>(bytes, n, values);
             break;
         default:
-            values = reduce_windows(weights_44100.of_phase, 2, bytes, n, values);
+            values = reduce_windows<weights_44100, 2>(bytes, n, values);
             break;
         }
         std::copy(bytes + box_window_frames * (n - 1), bytes + box_window_frames * n, box.window);
