@@ -5,6 +5,7 @@
 #include "convert/decimator.h"
 #include "convert/frame_decoder.h"
 #include "convert/g711.h"
+#include "convert/value_encoder.h"
 
 namespace {
 
@@ -12,20 +13,10 @@ namespace {
 // so that one push fills its first stage once.
 constexpr std::size_t frames_at_once = decimator_chunk;
 
-// 16-bit values to line codes through the program's own level ladder: each
-// value's high byte picks the code.
-void encode_values(const std::int16_t* values, std::size_t count, unsigned char* codes)
-{
-    const std::uint8_t* encode = alaw_tables().encode_table;
-    for (std::size_t i = 0; i < count; ++i) {
-        codes[i] = encode[value_of_16bit(values[i])];
-    }
-}
-
-void put_values(const std::int16_t* values, std::size_t count, OutStream& out)
+void put_values(const ValueEncoder& encoder, const std::int16_t* values, std::size_t count, OutStream& out)
 {
     const OutRoom room = out_room(out, count);
-    encode_values(values, count, room.bytes);
+    encode_values(encoder, values, count, room.bytes);
     out_commit(out, count);
 }
 
@@ -92,6 +83,7 @@ ConvertStatus convert_carried(InStream& in, OutStream& out, const WaveLayout& la
 // and then stands for the last whole frame (silence before the first).
 struct FrameValues {
     FrameDecoder decoder;
+    ValueEncoder encoder;
     bool boxed = false;
     BoxFilter box;
     std::int16_t last_mean = 0;
@@ -167,7 +159,7 @@ std::size_t convert_buffered_blocks(FrameValues& source, InStream& in, OutStream
         encoded = values;
     }
     const std::size_t n = static_cast<std::size_t>(count * phases);
-    encode_values(encoded, n, room.bytes);
+    encode_values(source.encoder, encoded, n, room.bytes);
     out_commit(out, n);
     in_consume(in, static_cast<std::size_t>(count * block_bytes));
     consumed_bytes += count * block_bytes;
@@ -179,6 +171,7 @@ ConvertStatus convert_frame_values(InStream& in, OutStream& out, const WaveLayou
 {
     FrameValues source;
     source.decoder = init_frame_decoder(layout);
+    source.encoder = init_value_encoder(plan.encoding);
     source.boxed = plan.rate.stage == RateStage::box_filter;
     if (source.boxed) {
         source.box = init_box_filter(plan.rate.box_phases);
@@ -191,7 +184,7 @@ ConvertStatus convert_frame_values(InStream& in, OutStream& out, const WaveLayou
         const std::uint64_t limit = block_limit(data_size, step, consumed_bytes);
         if (convert_buffered_blocks(source, in, out, limit, consumed_bytes) == 0) {
             const std::int16_t value = next_value(source, in, consumed_bytes);
-            put_values(&value, 1, out);
+            put_values(source.encoder, &value, 1, out);
         }
         if (consumed_bytes >= step.next) {
             report_progress(progress, percent_at(step, consumed_bytes));
@@ -205,10 +198,11 @@ ConvertStatus convert_frame_values(InStream& in, OutStream& out, const WaveLayou
 // frames. A frame that the data or the input cuts short is not pushed; its
 // bytes still count for the percentage, which so reaches 100 when the file
 // holds the whole data chunk.
-ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& layout,
+ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& layout, const WavePlan& plan,
                                const ProgressHook& progress)
 {
     const FrameDecoder decoder = init_frame_decoder(layout);
+    const ValueEncoder encoder = init_value_encoder(plan.encoding);
     Decimator decimator = init_decimator(layout.format.sample_rate);
     std::int16_t means[frames_at_once];
     constexpr std::size_t filtered_room = decimator_room(frames_at_once) + decimator_tail_room;
@@ -237,8 +231,8 @@ ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& l
             // A frame around a refill, or one that a percentage step ends in.
             count = 1;
         }
-        put_values(filtered, decimator_push(decimator, means, static_cast<std::size_t>(count), filtered),
-                   out);
+        put_values(encoder, filtered,
+                   decimator_push(decimator, means, static_cast<std::size_t>(count), filtered), out);
         if (consumed_bytes >= step.next) {
             report_progress(progress, percent_at(step, consumed_bytes));
         }
@@ -246,7 +240,7 @@ ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& l
     if (consumed_bytes >= step.next) {
         report_progress(progress, percent_at(step, consumed_bytes));
     }
-    put_values(filtered, decimator_finish(decimator, filtered), out);
+    put_values(encoder, filtered, decimator_finish(decimator, filtered), out);
     return finish(in, out);
 }
 
@@ -267,7 +261,7 @@ ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout
         break;
     }
     if (plan.rate.stage == RateStage::decimator) {
-        return convert_filtered(in, out, layout, progress);
+        return convert_filtered(in, out, layout, plan, progress);
     }
     return convert_frame_values(in, out, layout, plan, progress);
 }

@@ -4,6 +4,7 @@
 #ifndef ORVANE_WAVE_PLAN_H
 #define ORVANE_WAVE_PLAN_H
 
+#include "convert/value_encoder.h"
 #include "convert/wave_input.h"
 
 #include <cstdint>
@@ -41,6 +42,7 @@ enum class WaveRoute {
 struct WavePlan {
     WaveRoute route = WaveRoute::values;
     InputRate rate = input_rates[0];
+    Encoding encoding = Encoding::ladder; // for the values route
 };
 
 // For a layout that inspect_wave_input accepted.
