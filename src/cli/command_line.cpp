@@ -59,8 +59,15 @@ std::int32_t rate_from_option(std::int32_t value)
     }
 }
 
-ArgumentsEnd read_arguments(int argc, const char* const* argv, ConvertOptions& options, Console& console)
+Arguments read_arguments(int argc, const char* const* argv)
 {
+    Arguments result;
+    ConvertOptions& options = result.options;
+    const auto stop = [&result](ArgumentsEnd end, std::int32_t refused_value) {
+        result.end = end;
+        result.refused_value = refused_value;
+        return result;
+    };
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!is_option(arg)) {
@@ -68,19 +75,17 @@ ArgumentsEnd read_arguments(int argc, const char* const* argv, ConvertOptions& o
             // otherwise convert the second over the first, and a wildcard
             // would convert only its last file.
             if (options.has_input_name) {
-                fatal_error(console, "More than one input filename\n\n");
-                return ArgumentsEnd::failed;
+                return stop(ArgumentsEnd::second_input, 0);
             }
             options.has_input_name = true;
             options.input_name = arg;
             continue;
         }
         if (std::strcmp(arg, "--help") == 0) {
-            print_usage(console, argv[0]);
-            return ArgumentsEnd::finished;
+            return stop(ArgumentsEnd::show_usage, 0);
         }
         if (std::strcmp(arg, "--version") == 0) {
-            return ArgumentsEnd::finished; // the banner, shown first, says it
+            return stop(ArgumentsEnd::show_version, 0);
         }
         char letter = arg[1];
         if (letter >= 'a' && letter <= 'z') {
@@ -99,8 +104,7 @@ ArgumentsEnd read_arguments(int argc, const char* const* argv, ConvertOptions& o
         switch (letter) {
         case 'H':
         case '?':
-            print_usage(console, argv[0]);
-            return ArgumentsEnd::finished;
+            return stop(ArgumentsEnd::show_usage, 0);
         case 'O':
             options.has_output_name = true;
             options.output_name = rest;
@@ -108,8 +112,7 @@ ArgumentsEnd read_arguments(int argc, const char* const* argv, ConvertOptions& o
         case 'Q': {
             const std::int32_t bits = parse_decimal(rest);
             if (bits != 8 && bits != 16) {
-                fatal_error(console, "Wrong quantisize value %d\n\n", static_cast<int>(bits));
-                return ArgumentsEnd::failed;
+                return stop(ArgumentsEnd::wrong_bits, bits);
             }
             options.wave_bits = bits;
             break;
@@ -118,20 +121,19 @@ ArgumentsEnd read_arguments(int argc, const char* const* argv, ConvertOptions& o
             const std::int32_t value = parse_decimal(rest);
             const std::int32_t rate = rate_from_option(value);
             if (rate == 0) {
-                fatal_error(console, "Wrong sample frequency value %d\n\n", static_cast<int>(value));
-                return ArgumentsEnd::failed;
+                return stop(ArgumentsEnd::wrong_rate, value);
             }
             options.wave_rate = rate;
             break;
         }
         case 'S':
-            console.silent = true;
+            options.silent = true;
             break;
         default:
             break;
         }
     }
-    return ArgumentsEnd::proceed;
+    return result;
 }
 
 std::string replace_extension(const std::string& name, const char* extension)

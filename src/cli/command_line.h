@@ -1,14 +1,12 @@
-// Reading the command line into ConvertOptions.
+// Reading the command line into ConvertOptions. Nothing here prints: the
+// run shows the usage or the failure that reading the arguments ended with.
 #ifndef ORVANE_COMMAND_LINE_H
 #define ORVANE_COMMAND_LINE_H
-
-#include "cli/console.h"
 
 #include <cstdint>
 #include <string>
 
-// The settings of one run, as read from the command line; -s goes to the
-// console, which alone shows or hides the messages.
+// The settings of one run, as read from the command line.
 struct ConvertOptions {
     bool has_input_name = false;
     std::string input_name;
@@ -16,6 +14,7 @@ struct ConvertOptions {
     std::string output_name;
     std::int32_t wave_bits = 16;   // WAVE output width: 8 or 16
     std::int32_t wave_rate = 8000; // WAVE output rate: 8000, 11025, 22050, 44100
+    bool silent = false;           // -s: no failure messages or information line from here on
 };
 
 // Reads a decimal the way the C library's integer conversion does (white
@@ -37,15 +36,27 @@ constexpr bool slash_starts_options = false;
 constexpr const char* path_separators = "/";
 #endif
 
+// Where reading the arguments stopped.
 enum class ArgumentsEnd {
-    proceed,  // every argument read; the run goes on
-    finished, // the usage or the version was shown; exit status 0
-    failed,   // an invalid value or a second input name was reported; exit status 1
+    proceed,      // every argument read; the run goes on
+    show_usage,   // -h, -? or --help; exit status 0
+    show_version, // --version: the banner says it; exit status 0
+    wrong_bits,   // a -q value other than 8 or 16
+    wrong_rate,   // a -f value that is not one of the accepted rates
+    second_input, // a second input name
 };
 
-// Examines the arguments in order; an option acts as it is reached, so a
-// -s silences only later failures and an invalid value hides what follows.
-ArgumentsEnd read_arguments(int argc, const char* const* argv, ConvertOptions& options, Console& console);
+// What the arguments held up to the stop: an option acts as it is reached,
+// so options.silent tells whether a -s came before it, and a value or a
+// name after it is not read.
+struct Arguments {
+    ArgumentsEnd end = ArgumentsEnd::proceed;
+    std::int32_t refused_value = 0; // the -q or -f value that was refused
+    ConvertOptions options;
+};
+
+// Examines the arguments in order, up to the first that ends the run.
+Arguments read_arguments(int argc, const char* const* argv);
 
 // The name with the extension of its last component replaced by, or
 // extended with, the given one: dots in folder names do not count.

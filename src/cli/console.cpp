@@ -109,33 +109,28 @@ int fatal_error(Console& console, const char* format, ...)
     return 1;
 }
 
-void print_alaw_info_line(Console& console, const WaveHeader& h)
+void print_alaw_info_line(Console& console, const WaveLine& output)
 {
     if (console.silent) {
         return;
     }
     std::fprintf(console.out, "Input format:  aLaw 8000 Hz Mono\nOutput format: WAVe %d-Bit %ld Hz %s\n\n",
-                 h.block_align == 1 ? 8 : 16, static_cast<long>(static_cast<std::int32_t>(h.sample_rate)),
-                 h.channels == 1 ? "Mono" : "Stereo");
+                 output.bits, static_cast<long>(output.rate), output.channels == 1 ? "Mono" : "Stereo");
 }
 
-void print_wave_info_line(Console& console, const WaveLayout& input)
+void print_wave_info_line(Console& console, const WaveLine& input)
 {
     if (console.silent) {
         return;
     }
-    // The width as the header states it, 24 or 32 for the wider files as
-    // well as 8 and 16; for G.711 the coding in its place.
-    const WaveFormat& f = input.format;
     char width[16];
-    if (input.coding == SampleCoding::alaw || input.coding == SampleCoding::mulaw) {
-        std::snprintf(width, sizeof width, "%s", input.coding == SampleCoding::alaw ? "aLaw" : "uLaw");
+    if (input.coding == WaveLineCoding::bits) {
+        std::snprintf(width, sizeof width, "%d-Bit", input.bits);
     } else {
-        std::snprintf(width, sizeof width, "%d-Bit", static_cast<int>(f.bits_per_sample));
+        std::snprintf(width, sizeof width, "%s", input.coding == WaveLineCoding::alaw ? "aLaw" : "uLaw");
     }
     std::fprintf(console.out, "Input format:  WAVe %s %ld Hz %s\nOutput format: aLaw 8000 Hz Mono\n\n", width,
-                 static_cast<long>(static_cast<std::int32_t>(f.sample_rate)),
-                 f.channels == 1 ? "Mono" : "Stereo");
+                 static_cast<long>(input.rate), input.channels == 1 ? "Mono" : "Stereo");
 }
 
 void progress_start(Console& console)

@@ -3,8 +3,6 @@
 #define ORVANE_CONSOLE_H
 
 #include "convert/convert_status.h"
-#include "convert/wave_header.h"
-#include "convert/wave_input.h"
 
 #include <chrono>
 #include <cstdint>
@@ -28,9 +26,23 @@ void print_usage(Console& console, const char* program_name);
 // exit status 1, which the caller hands straight back to end the run.
 int fatal_error(Console& console, const char* format, ...);
 
+// What an information line shows of the WAVE side of a conversion; the
+// other side is always A-law at 8000 Hz mono.
+enum class WaveLineCoding {
+    bits, // integer PCM or float: the width
+    alaw, // G.711 codes: the coding in place of the width
+    mulaw,
+};
+struct WaveLine {
+    WaveLineCoding coding = WaveLineCoding::bits;
+    int bits = 16; // as the header states it
+    std::int32_t rate = 8000;
+    int channels = 1; // 1 shows as Mono, any other count as Stereo
+};
+
 // "Input format: ... Output format: ..." for each direction.
-void print_alaw_info_line(Console& console, const WaveHeader& output_header);
-void print_wave_info_line(Console& console, const WaveLayout& input);
+void print_alaw_info_line(Console& console, const WaveLine& output);
+void print_wave_info_line(Console& console, const WaveLine& input);
 
 // The display goes out at once when it starts, and after that at most once
 // per progress_interval: every number is written, but a short run does not

@@ -96,6 +96,42 @@ int conversion_result(Run& r, ConvertStatus status)
     return 0;
 }
 
+// The usage, the version (the banner has said it) or the failure that
+// ended the arguments.
+int arguments_end(Console& console, const Arguments& arguments, const char* program_name)
+{
+    const int value = static_cast<int>(arguments.refused_value);
+    switch (arguments.end) {
+    case ArgumentsEnd::show_usage:
+        print_usage(console, program_name);
+        return 0;
+    case ArgumentsEnd::show_version:
+    case ArgumentsEnd::proceed:
+        return 0;
+    case ArgumentsEnd::wrong_bits:
+        return fatal_error(console, "Wrong quantisize value %d\n\n", value);
+    case ArgumentsEnd::wrong_rate:
+        return fatal_error(console, "Wrong sample frequency value %d\n\n", value);
+    case ArgumentsEnd::second_input:
+        return fatal_error(console, "More than one input filename\n\n");
+    }
+    return 0;
+}
+
+// The information line's view of a WAVE input: width and channels as the
+// header states them.
+WaveLine input_line(const WaveLayout& layout)
+{
+    WaveLine line;
+    line.coding = layout.coding == SampleCoding::alaw    ? WaveLineCoding::alaw
+                  : layout.coding == SampleCoding::mulaw ? WaveLineCoding::mulaw
+                                                         : WaveLineCoding::bits;
+    line.bits = layout.format.bits_per_sample;
+    line.rate = static_cast<std::int32_t>(layout.format.sample_rate);
+    line.channels = layout.format.channels;
+    return line;
+}
+
 } // namespace
 
 int run(int argc, const char* const* argv, Console& console)
@@ -110,13 +146,11 @@ int run(int argc, const char* const* argv, Console& console)
         print_usage(console, argc > 0 ? argv[0] : "orvane");
         return 1;
     }
-    switch (read_arguments(argc, argv, r.options, console)) {
-    case ArgumentsEnd::finished:
-        return 0;
-    case ArgumentsEnd::failed:
-        return 1;
-    case ArgumentsEnd::proceed:
-        break;
+    const Arguments arguments = read_arguments(argc, argv);
+    r.options = arguments.options;
+    console.silent = arguments.options.silent;
+    if (arguments.end != ArgumentsEnd::proceed) {
+        return arguments_end(console, arguments, argv[0]);
     }
     const ConvertOptions& options = r.options;
     if (!options.has_input_name) {
@@ -169,13 +203,13 @@ int run(int argc, const char* const* argv, Console& console)
     const ProgressHook progress = console_progress_hook(console);
     ConvertStatus status;
     if (wave_input) {
-        print_wave_info_line(console, inspection.layout);
+        print_wave_info_line(console, input_line(inspection.layout));
         progress_start(console);
         status =
             convert_wav_to_alaw(r.in, r.out, inspection.layout, plan_wave_input(inspection.layout), progress);
     } else {
         print_alaw_info_line(console,
-                             provisional_wave_header(options.wave_bits, options.wave_rate, input_size));
+                             WaveLine{WaveLineCoding::bits, options.wave_bits, options.wave_rate, 1});
         progress_start(console);
         status = convert_alaw_to_wav(r.in, r.out, options.wave_bits, options.wave_rate, input_size, progress);
     }

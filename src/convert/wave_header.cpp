@@ -4,25 +4,6 @@
 
 #include <cstring>
 
-WaveHeader parse_wave_header(const unsigned char (&image)[wave_header_bytes])
-{
-    WaveHeader h{};
-    std::memcpy(h.riff_id, image + 0, 4);
-    h.riff_size = load_u32_le(image + 4);
-    std::memcpy(h.wave_id, image + 8, 4);
-    std::memcpy(h.fmt_id, image + 12, 4);
-    h.fmt_size = load_u32_le(image + 16);
-    h.format_tag = load_u16_le(image + 20);
-    h.channels = load_u16_le(image + 22);
-    h.sample_rate = load_u32_le(image + 24);
-    h.byte_rate = load_u32_le(image + 28);
-    h.block_align = load_u16_le(image + 32);
-    h.bits_per_sample = load_u16_le(image + 34);
-    std::memcpy(h.data_id, image + 36, 4);
-    h.data_size = load_u32_le(image + 40);
-    return h;
-}
-
 void format_wave_header(const WaveHeader& h, unsigned char (&image)[wave_header_bytes])
 {
     std::memcpy(image + 0, h.riff_id, 4);
@@ -38,12 +19,6 @@ void format_wave_header(const WaveHeader& h, unsigned char (&image)[wave_header_
     store_u16_le(image + 34, h.bits_per_sample);
     std::memcpy(image + 36, h.data_id, 4);
     store_u32_le(image + 40, h.data_size);
-}
-
-bool is_wave_header(const WaveHeader& h)
-{
-    return std::memcmp(h.riff_id, "RIFF", 4) == 0 && std::memcmp(h.wave_id, "WAVE", 4) == 0 &&
-           std::memcmp(h.fmt_id, "fmt ", 4) == 0;
 }
 
 WaveHeader init_wave_header(int bits, std::uint32_t rate)
@@ -67,14 +42,6 @@ void set_wave_sizes(WaveHeader& h, std::uint32_t samples)
 {
     h.data_size = h.block_align * samples;
     h.riff_size = h.data_size + 36;
-}
-
-bool read_wave_header(InStream& in, WaveHeader& header)
-{
-    unsigned char image[wave_header_bytes] = {};
-    const bool whole = in_read(in, image, wave_header_bytes) == wave_header_bytes;
-    header = parse_wave_header(image);
-    return whole;
 }
 
 void write_wave_header(OutStream& out, const WaveHeader& header)

@@ -1,4 +1,5 @@
-// The 44-byte canonical RIFF/WAVE header, as a record of its fixed fields.
+// The 44-byte canonical RIFF/WAVE header that the A-law converter writes,
+// as a record of its fixed fields. Inputs are read by convert/wave_input.h.
 #ifndef ORVANE_WAVE_HEADER_H
 #define ORVANE_WAVE_HEADER_H
 
@@ -25,21 +26,13 @@ struct WaveHeader {
 constexpr int wave_header_bytes = 44;
 
 // Field by field, little-endian, whatever the host's byte order.
-WaveHeader parse_wave_header(const unsigned char (&image)[wave_header_bytes]);
 void format_wave_header(const WaveHeader& header, unsigned char (&image)[wave_header_bytes]);
-
-// True when the three tags read "RIFF", "WAVE" and "fmt "; nothing else is
-// looked at.
-bool is_wave_header(const WaveHeader& header);
 
 // A mono integer PCM header for the given width (8 or 16) and rate, sizes 0.
 WaveHeader init_wave_header(int bits, std::uint32_t rate);
 
 // data_size = block_align * samples, riff_size = data_size + 36.
 void set_wave_sizes(WaveHeader& header, std::uint32_t samples);
-
-// Reads the next 44 bytes into header; false when fewer arrived.
-bool read_wave_header(InStream& in, WaveHeader& header);
 
 // Writes the 44-byte image at the stream's current position.
 void write_wave_header(OutStream& out, const WaveHeader& header);

@@ -1,5 +1,7 @@
-"""The command line as a user meets it: usage and help, option values and
-their refusals, ignored arguments, input and output names."""
+"""The command line as a process shows it: exit status, which files are
+read, written or left alone, and the host's option characters. The grammar
+itself (every spelling of an option, value and refusal) is tabled in the
+unit tests of the command line."""
 
 import os
 import subprocess
@@ -10,12 +12,6 @@ from orvane_e2e import (BANNER, USAGE, TempDirTestCase, alaw_info, alaw_progress
                         on_windows_program, program_command, program_name, progress, run, wave_bytes, wave_info)
 
 CODES = bytes([0x0A, 0xAA, 0x54, 0x55])  # 0x8060, 0x8010, 0xFFFF, 0x03E0
-
-
-def signed32(number):
-    """What a decimal accumulated in 32 bits modulo 2^32 shows as %d."""
-    number %= 1 << 32
-    return number - (1 << 32) if number >= 1 << 31 else number
 
 
 class NoArgumentsAndHelp(TempDirTestCase):
@@ -35,31 +31,13 @@ class NoArgumentsAndHelp(TempDirTestCase):
             self.assertEqual((completed.returncode, completed.stdout, completed.stderr),
                              (1, BANNER + USAGE % name.encode(), b""), name)
 
-    def test_help_at_any_position(self):
+    def test_help_opens_no_file(self):
         self.write("a.711", CODES)
         usage = BANNER + USAGE % program_name().encode()
-        cases = [
-            ["-h"], ["-H"], ["-help"], ["-?"], ["-Hilfe"], ["--help"],
-            ["a.711", "-h"], ["-h", "a.711"], ["-q8", "-f44", "-h"], ["a.711", "--help"],
-            ["-h", "-q12"],               # later arguments are never examined
-            ["-h", "-f16", "missing.711"],
-            ["missing.711", "-h"],        # the input is not opened
-            ["-o", "out.wav", "-h"],      # the output is not opened
-            ["-s", "-?"],                 # silent mode does not hide the usage
-        ]
-        for args in cases:
+        for args in [["-h"], ["a.711", "-h"], ["-h", "-f16", "missing.711"], ["-o", "out.wav", "--help"]]:
             with self.subTest(args=args):
                 self.assert_result(self.run_program(*args), 0, usage)
                 self.assertEqual(self.listing(), ["a.711"])
-
-    def test_an_invalid_value_before_help_stops_the_run(self):
-        for args, message in [
-            (["-q12", "-h"], b"Wrong quantisize value 12\n\n"),
-            (["-f16", "-?"], b"Wrong sample frequency value 16\n\n"),
-            (["-f16", "--help"], b"Wrong sample frequency value 16\n\n"),
-        ]:
-            with self.subTest(args=args):
-                self.assert_result(self.run_program(*args), 1, BANNER, message)
 
 
 class SilentMode(TempDirTestCase):
@@ -68,11 +46,7 @@ class SilentMode(TempDirTestCase):
         cases = [
             (["-s", "-q12", "a.711"], b""),
             (["-q12", "-s", "a.711"], b"Wrong quantisize value 12\n\n"),
-            (["a.711", "-S", "-f7"], b""),
             (["missing.711", "-s"], b""),   # the input is opened after every argument
-            (["-s"], b""),                  # no input name
-            (["-silent"], b""),
-            (["-f0", "-s"], b"Wrong sample frequency value 0\n\n"),
         ]
         for args, message in cases:
             with self.subTest(args=args):
@@ -89,66 +63,23 @@ class OptionValues(TempDirTestCase):
         self.assert_result(result, 0, BANNER + alaw_info(bits, rate) + alaw_progress(len(CODES)))
         self.assertEqual(self.read("a.WAV"), alaw_to_wave_expected(CODES, bits, rate))
 
-    def test_accepted_rates(self):
+    def test_rate_and_width_shape_the_output(self):
         cases = [
-            ("-f8", 8000), ("-F8", 8000), ("-f+8", 8000), ("-f08", 8000), ("-f8000", 8000),
-            ("-f8k", 8000), ("-f8.9", 8000), ("-f 8", 8000), ("-f\t\n\v\f\r 8000", 8000),
-            ("-f11", 11025), ("-f11025", 11025), ("-f22", 22050), ("-f+22050", 22050),
-            ("-f44", 44100), ("-f44100", 44100), ("-f0000000000000000000044", 44100),
-            # the digits wrap modulo 2^32, whatever their number
-            ("-f4294967304", 8000), ("-f-4294967288", 8000), ("-f18446744073709551624", 8000),
-            ("-f" + str((7 << 64) + 44100), 44100),
-        ]
-        for option, rate in cases:
-            with self.subTest(option=option):
-                self.assert_converted(self.convert(option), 16, rate)
-
-    def test_accepted_widths(self):
-        cases = [
-            ("-q8", 8), ("-Q8", 8), ("-q+8", 8), ("-q008", 8), ("-q 8", 8), ("-q8bit", 8),
-            ("-q16", 16), ("-q16.0", 16), ("-q4294967304", 8), ("-q18446744073709551632", 16),
-            ("-q-4294967280", 16),
-        ]
-        for option, bits in cases:
-            with self.subTest(option=option):
-                self.assert_converted(self.convert(option), bits, 8000)
-
-    def test_a_later_option_replaces_an_earlier_one(self):
-        cases = [
-            (["-q8", "-q16"], 16, 8000),
-            (["-f44", "-f11"], 16, 11025),
-            (["-q16", "-f22", "-q8", "-f22050"], 8, 22050),
+            (["-f8"], 16, 8000), (["-f11"], 16, 11025), (["-f22050"], 16, 22050), (["-f", "44"], 16, 44100),
+            (["-q8"], 8, 8000), (["-q", "16", "-f22"], 16, 22050), (["-f44100", "-q8"], 8, 44100),
         ]
         for options, bits, rate in cases:
             with self.subTest(options=options):
                 self.assert_converted(self.convert(*options), bits, rate)
 
     def test_refused_values(self):
-        huge = "12345678901234567890123"
         cases = [
             (["-f16"], b"Wrong sample frequency value 16\n\n"),
             (["-f"], b"Wrong sample frequency value 0\n\n"),
-            (["-f", "16"], b"Wrong sample frequency value 16\n\n"),  # the value after a blank
-            (["-fk8"], b"Wrong sample frequency value 0\n\n"),
-            (["-f--8"], b"Wrong sample frequency value 0\n\n"),
-            (["-f-8"], b"Wrong sample frequency value -8\n\n"),
-            (["-f80"], b"Wrong sample frequency value 80\n\n"),
-            (["-f16000"], b"Wrong sample frequency value 16000\n\n"),
-            (["-f4294967295"], b"Wrong sample frequency value -1\n\n"),
-            (["-f2147483648"], b"Wrong sample frequency value -2147483648\n\n"),
-            (["-f-2147483649"], b"Wrong sample frequency value 2147483647\n\n"),
-            (["-f" + huge], b"Wrong sample frequency value %d\n\n" % signed32(int(huge))),
-            (["-q"], b"Wrong quantisize value 0\n\n"),
-            (["-q-5"], b"Wrong quantisize value -5\n\n"),
-            (["-Q-7"], b"Wrong quantisize value -7\n\n"),
             (["-q12"], b"Wrong quantisize value 12\n\n"),
-            (["-q24"], b"Wrong quantisize value 24\n\n"),
-            (["-q 1 6"], b"Wrong quantisize value 1\n\n"),
-            (["-q" + huge], b"Wrong quantisize value %d\n\n" % signed32(int(huge))),
-            (["-q-" + huge], b"Wrong quantisize value %d\n\n" % signed32(-int(huge))),
+            (["-q-12345678901234567890123"], b"Wrong quantisize value -1900168395\n\n"),  # modulo 2^32
             # an invalid value ends the run before the input is looked at
             (["-q12", "missing.711"], b"Wrong quantisize value 12\n\n"),
-            (["-f44", "-q8", "-f7", "-s"], b"Wrong sample frequency value 7\n\n"),
         ]
         self.write("a.711", CODES)
         for args, message in cases:
@@ -166,7 +97,7 @@ class IgnoredArguments(TempDirTestCase):
     def test_arguments_without_a_known_letter_are_ignored(self):
         self.write("a.711", CODES)
         expected = alaw_to_wave_expected(CODES)
-        for ignored in ["-x", "-X", "-", "--", "-1", "-!", "-Z8", "-.wav", "--HELP", "--verbose"]:
+        for ignored in ["-x", "--verbose"]:
             with self.subTest(ignored=ignored):
                 result = self.run_program(ignored, "a.711", ignored)
                 self.assert_result(result, 0, BANNER + alaw_info(16, 8000) + alaw_progress(len(CODES)))
@@ -174,7 +105,7 @@ class IgnoredArguments(TempDirTestCase):
                 os.remove(self.path("a.WAV"))
 
     def test_only_options_leave_no_input_name(self):
-        for args in [["-q8", "-f44", "-x"], ["-orec.WAV"], ["-o", "rec.WAV"]]:
+        for args in [["-q8", "-f44", "-x"], ["-orec.WAV"]]:
             with self.subTest(args=args):
                 self.assert_result(self.run_program(*args), 1, BANNER, b"Missing input filename\n\n")
                 self.assertEqual(self.listing(), [])
@@ -207,19 +138,10 @@ class ArgumentLists(TempDirTestCase):
             (["in.711", "/q8"], more, made("in.WAV", bits=8)),
             (["in.711", "/h", "b.711"], more, fails(b"", usage, 0)),
             (["in.711", "-o", "out.wav"], made("out.wav"), None),
-            (["-O", "out.wav", "in.711"], made("out.wav"), None),
-            (["in.711", "-f", "22"], made("in.WAV", rate=22050), None),
-            (["-q", "8", "in.711"], made("in.WAV", bits=8), None),
-            (["in.711", "-o"], fails(b"Error opening \n"), None),
-            (["in.711", "-f"], fails(b"Wrong sample frequency value 0\n\n"), None),
-            (["in.711", "-q"], fails(b"Wrong quantisize value 0\n\n"), None),
             (["--help"], fails(b"", usage, 0), None),
-            (["in.711", "--help"], fails(b"", usage, 0), None),
             (["--version"], fails(b"", BANNER, 0), None),
-            (["in.711", "--version"], fails(b"", BANNER, 0), None),
             (["greeting.WAV", "greeting.711"], more, None),
             (["b.711", "c.711", "in.711"], more, None),
-            (["in.711", "-q8", "b.711", "-h"], more, None),
             (["-s", "in.711", "b.711"], fails(b""), None),
         ]
         for args, elsewhere, on_windows in rows:
@@ -271,11 +193,8 @@ class InputAndOutputNames(TempDirTestCase):
     def test_output_option_forms(self):
         cases = [
             (["-output.wav"], "utput.wav"),
-            (["-Oout.wav"], "out.wav"),
             (["-o out.wav"], " out.wav"),      # the name is taken unchanged
-            (["-o", "out.wav"], "out.wav"),     # the next argument, after a blank
             (["-o", "-s"], "-s"),
-            (["-ofirst.wav", "-osecond.wav"], "second.wav"),
         ]
         for options, output in cases:
             with self.subTest(options=options):

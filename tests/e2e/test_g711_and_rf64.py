@@ -87,11 +87,14 @@ class CarriedCodes(G711Case):
                 self.assertEqual(expected.output, want, "the model disagrees")
                 self.assertIn(b"WAVe %s 8000 Hz" % coding, expected.info)
 
-    def test_the_standard_table_checks(self):
-        # Any correct copy of G.711's mu-law to A-law table passes these.
-        self.assertEqual(len(MULAW_TO_ALAW), 256)
-        self.assertEqual(len(set(MULAW_TO_ALAW)), 240)
-        self.assertEqual([MULAW_TO_ALAW[c] for c in (0xFF, 0x7F, 0x00, 0x80)], [0xD5, 0x55, 0x2A, 0xAA])
+    def test_known_points_of_the_mu_law_table(self):
+        # Held to G.711's table itself, not to the model: 240 distinct A-law
+        # codes, and the ends and zeros of the scale.
+        result = self.convert(riff(g711_fmt(7), chunk(b"data", ALL_CODES)))
+        self.assert_status(result, 0)
+        output = [bit_reverse(c) for c in self.read("in.711")]
+        self.assertEqual(len(set(output)), 240)
+        self.assertEqual([output[c] for c in (0xFF, 0x7F, 0x00, 0x80)], [0xD5, 0x55, 0x2A, 0xAA])
 
     def test_end_of_input_repeats_the_last_code(self):
         # Declared longer than the file: one more copy of the last code; a
@@ -119,10 +122,18 @@ class ExpandedCodes(G711Case):
                     self.assertGreater(len(set(expected.output)), 20)
 
     def test_expansion_end_points(self):
-        self.assertEqual((alaw_linear(0xD5), alaw_linear(0x55), alaw_linear(0xAA), alaw_linear(0x2A)),
-                         (8, -8, 32256, -32256))
-        self.assertEqual((mulaw_linear(0xFF), mulaw_linear(0x7F), mulaw_linear(0x80), mulaw_linear(0x00)),
-                         (0, 0, 32124, -32124))
+        # Expanded codes give what 16-bit samples of G.711's values give:
+        # A-law D5 55 AA 2A are 8, -8, 32256, -32256; mu-law FF 7F 80 00
+        # are 0, 0, 32124, -32124.
+        for tag, codes, values in ((6, b"\xd5\x55\xaa\x2a", (8, -8, 32256, -32256)),
+                                   (7, b"\xff\x7f\x80\x00", (0, 0, 32124, -32124))):
+            with self.subTest(tag=tag):
+                stereo = bytes(c for c in codes for _ in range(2))
+                self.write("twin.wav", riff(chunk(b"fmt ", fmt_body(1, 1, 8000, 16)), chunk(b"data", pcm16(values))))
+                self.assert_status(self.run_program("twin.wav", timeout=TIMEOUT), 0)
+                self.assert_status(self.convert(riff(g711_fmt(tag, channels=2), chunk(b"data", stereo))), 0)
+                self.assertEqual(self.read("in.711"), self.read("twin.711"))
+                self.assertEqual(len(set(self.read("in.711"))), len(set(values)))
 
 
 class Containers(G711Case):

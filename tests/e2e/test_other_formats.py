@@ -45,28 +45,14 @@ class OtherFormatCase(TempDirTestCase):
 class Signatures(OtherFormatCase):
     def test_crafted_starts(self):
         # (label, first bytes, refused); BODY follows each.
+        # The whole signature table has unit rows; a process shows that a
+        # refusal opens no output and leaves an earlier one alone, and that
+        # a near miss converts. (label, first bytes, refused); BODY follows.
         cases = [
             ("FLAC", b"fLaC", True),
-            ("Ogg", b"OggS", True),
-            ("MP3 with ID3v2.2", b"ID3\x02", True),
-            ("MP3 with ID3v2.3", b"ID3\x03", True),
-            ("MP3 with ID3v2.4", b"ID3\x04", True),
-            ("AIFF", b"FORM\0\0\4\0AIFF", True),
-            ("AIFF-C", b"FORM\0\0\4\0AIFC", True),
-            ("AU", b".snd", True),
-            ("AMR", b"#!AMR\n", True),
-            ("CAF", b"caff", True),
-            ("MP4", b"\0\0\0\x20ftypM4A ", True),
             ("AVI", b"RIFF\0\0\4\0AVI ", True),
-            ("RIFF MIDI", b"RIFF\0\0\4\0RMID", True),
-            ("RIFF with lower-case wave", b"RIFF\0\0\4\0wave", True),
             ("WMA", ASF_GUID, True),
-            ("fLa then another byte", b"fLaX", False),
             ("ID3 then version 5", b"ID3\x05", False),
-            ("ID3 then version 1", b"ID3\x01", False),
-            ("lower-case flac", b"flaC", False),
-            ("FORM of another type", b"FORM\0\0\4\08SVX", False),
-            ("ftyp one byte late", b"\0\0\0\0\0ftyp", False),
             ("the ASF GUID with its last byte changed", ASF_GUID[:15] + b"\0", False),
         ]
         for label, start, is_refused in cases:
@@ -80,7 +66,7 @@ class Signatures(OtherFormatCase):
                     self.assert_alaw("in.x", content)
 
     def test_files_shorter_than_a_signature_stay_alaw(self):
-        for content in (b"fLa", b"ID3", b"Ogg", b"#!AM", b"RIFF\0\0\0\0AV", b"\0\0\0\0fty"):
+        for content in (b"fLa", b"RIFF\0\0\0\0AV"):
             with self.subTest(content=content):
                 self.write("short.x", content)
                 self.assert_alaw("short.x", content)

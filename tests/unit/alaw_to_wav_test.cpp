@@ -2,6 +2,7 @@
 
 #include "alaw/alaw_tables.h"
 #include "convert/code_expansion.h"
+#include "convert/wave_input.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -119,14 +120,21 @@ TEST(AlawToWav, SamplesAndFinalHeader)
             EXPECT_EQ(samples_of(c.output), expected_samples(codes, bits, row.rate))
                 << row.rate << " " << bits;
 
-            WaveHeader header = init_wave_header(bits, static_cast<std::uint32_t>(row.rate));
-            set_wave_sizes(header, row.samples);
-            unsigned char image[wave_header_bytes];
-            format_wave_header(header, image);
-            EXPECT_EQ(Bytes(c.output.begin(), c.output.begin() + 44), Bytes(image, image + 44))
-                << row.rate << " " << bits;
-            EXPECT_EQ(get_u32_at(c.output, 40), data_size);
-            EXPECT_EQ(get_u32_at(c.output, 4), data_size + 36);
+            const Bytes header = canonical_wave(static_cast<std::uint32_t>(row.rate),
+                                                static_cast<std::uint16_t>(bits), 1, data_size, {});
+            EXPECT_EQ(Bytes(c.output.begin(), c.output.begin() + 44), header) << row.rate << " " << bits;
+
+            // The program's own reader takes the file back as it was meant.
+            InputFile back(c.output);
+            ASSERT_TRUE(back.opened);
+            const WaveDetection detection = detect_input(back.in, c.output.size());
+            ASSERT_EQ(detection.kind, InputKind::wave) << row.rate << " " << bits;
+            const WaveInspection inspection = inspect_wave_input(back.in, detection);
+            EXPECT_EQ(inspection.check, WaveCheck::ok) << row.rate << " " << bits;
+            EXPECT_EQ(inspection.layout.data_offset, 44u);
+            EXPECT_EQ(inspection.layout.data_size, data_size);
+            EXPECT_EQ(inspection.layout.format.sample_rate, static_cast<std::uint32_t>(row.rate));
+            EXPECT_EQ(inspection.layout.format.bits_per_sample, bits);
         }
     }
 }

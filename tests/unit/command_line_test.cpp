@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include "cli/run.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,25 +12,11 @@
 
 namespace {
 
-struct ReadResult {
-    ArgumentsEnd end;
-    ConvertOptions options;
-    bool console_silent;
-    std::string out;
-    std::string err;
-};
-
-ReadResult read(const std::vector<const char*>& arguments)
+Arguments read(const std::vector<const char*>& arguments)
 {
     std::vector<const char*> argv{"prog"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    CapturedConsole captured;
-    ReadResult result;
-    result.end = read_arguments(static_cast<int>(argv.size()), argv.data(), result.options, captured.console);
-    result.console_silent = captured.console.silent;
-    result.out = captured.printed_out();
-    result.err = captured.printed_err();
-    return result;
+    return read_arguments(static_cast<int>(argv.size()), argv.data());
 }
 
 std::string describe(const std::vector<const char*>& arguments)
@@ -40,8 +27,6 @@ std::string describe(const std::vector<const char*>& arguments)
     }
     return text;
 }
-
-const char* const usage_line = "Usage   : prog <infile> [options]\n";
 
 } // namespace
 
@@ -98,16 +83,14 @@ TEST(RateFromOption, AcceptsKilohertzAndHertz)
 
 TEST(ReadArguments, Defaults)
 {
-    const ReadResult r = read({"a.711"});
+    const Arguments r = read({"a.711"});
     EXPECT_EQ(r.end, ArgumentsEnd::proceed);
     EXPECT_TRUE(r.options.has_input_name);
     EXPECT_EQ(r.options.input_name, "a.711");
     EXPECT_FALSE(r.options.has_output_name);
     EXPECT_EQ(r.options.wave_bits, 16);
     EXPECT_EQ(r.options.wave_rate, 8000);
-    EXPECT_FALSE(r.console_silent);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(r.options.silent);
 }
 
 TEST(ReadArguments, ValidValues)
@@ -117,22 +100,52 @@ TEST(ReadArguments, ValidValues)
         std::int32_t bits;
         std::int32_t rate;
     } rows[] = {
-        {{"-f8"}, 16, 8000},          {{"-F8"}, 16, 8000},         {{"-f+8"}, 16, 8000},
-        {{"-f08"}, 16, 8000},         {{"-f8000"}, 16, 8000},      {{"-f8k"}, 16, 8000},
-        {{"-f 8"}, 16, 8000},         {{"-f", "8"}, 16, 8000},     {{"-F", "22"}, 16, 22050},
-        {{"-q", "8"}, 8, 8000},       {{"-q", " 8"}, 8, 8000},     {{"-f11"}, 16, 11025},
-        {{"-f22"}, 16, 22050},        {{"-f44"}, 16, 44100},       {{"-f44100"}, 16, 44100},
-        {{"-f4294967304"}, 16, 8000}, {{"-q8"}, 8, 8000},          {{"-Q16"}, 16, 8000},
-        {{"-q4294967304"}, 8, 8000},  {{"-q8", "-q16"}, 16, 8000}, {{"-f44", "-q8", "-f11"}, 8, 11025},
+        {{"-f8"}, 16, 8000},
+        {{"-F8"}, 16, 8000},
+        {{"-f+8"}, 16, 8000},
+        {{"-f08"}, 16, 8000},
+        {{"-f8000"}, 16, 8000},
+        {{"-f8k"}, 16, 8000},
+        {{"-f8.9"}, 16, 8000},
+        {{"-f 8"}, 16, 8000},
+        {{"-f\t\n\v\f\r 8000"}, 16, 8000},
+        {{"-f", "8"}, 16, 8000},
+        {{"-F", "22"}, 16, 22050},
+        {{"-q", "8"}, 8, 8000},
+        {{"-q", " 8"}, 8, 8000},
+        {{"-f11"}, 16, 11025},
+        {{"-f11025"}, 16, 11025},
+        {{"-f22"}, 16, 22050},
+        {{"-f+22050"}, 16, 22050},
+        {{"-f44"}, 16, 44100},
+        {{"-f44100"}, 16, 44100},
+        {{"-f0000000000000000000044"}, 16, 44100},
+        {{"-f4294967304"}, 16, 8000},
+        {{"-f-4294967288"}, 16, 8000},
+        {{"-f18446744073709551624"}, 16, 8000},
+        {{"-f129127208515966905412"}, 16, 44100}, // 7 * 2^64 + 44100
+        {{"-q8"}, 8, 8000},
+        {{"-Q8"}, 8, 8000},
+        {{"-q+8"}, 8, 8000},
+        {{"-q008"}, 8, 8000},
+        {{"-q 8"}, 8, 8000},
+        {{"-q8bit"}, 8, 8000},
+        {{"-Q16"}, 16, 8000},
+        {{"-q16.0"}, 16, 8000},
+        {{"-q4294967304"}, 8, 8000},
+        {{"-q18446744073709551632"}, 16, 8000},
+        {{"-q-4294967280"}, 16, 8000},
+        {{"-q8", "-q16"}, 16, 8000},
+        {{"-f44", "-q8", "-f11"}, 8, 11025},
+        {{"-q16", "-f22", "-q8", "-f22050"}, 8, 22050},
     };
     for (const auto& row : rows) {
         std::vector<const char*> arguments = row.arguments;
         arguments.push_back("in.711");
-        const ReadResult r = read(arguments);
+        const Arguments r = read(arguments);
         EXPECT_EQ(r.end, ArgumentsEnd::proceed) << describe(row.arguments);
         EXPECT_EQ(r.options.wave_bits, row.bits) << describe(row.arguments);
         EXPECT_EQ(r.options.wave_rate, row.rate) << describe(row.arguments);
-        EXPECT_EQ(r.err, "") << describe(row.arguments);
     }
 }
 
@@ -140,79 +153,102 @@ TEST(ReadArguments, ValidValues)
 // at, so neither a later input name nor a later -s or -h counts.
 TEST(ReadArguments, InvalidValueStopsAtItsArgument)
 {
+    const ArgumentsEnd q = ArgumentsEnd::wrong_bits;
+    const ArgumentsEnd f = ArgumentsEnd::wrong_rate;
     const struct {
         std::vector<const char*> arguments;
-        const char* message;
+        ArgumentsEnd end;
+        std::int32_t value;
         const char* input_name; // what was taken before the stop; "" for none
     } rows[] = {
-        {{"-q12", "a.711"}, "Wrong quantisize value 12\n\n", ""},
-        {{"-q"}, "Wrong quantisize value 0\n\n", ""},
-        {{"-q-5"}, "Wrong quantisize value -5\n\n", ""},
-        {{"-q-7"}, "Wrong quantisize value -7\n\n", ""},
-        {{"-f16"}, "Wrong sample frequency value 16\n\n", ""},
-        {{"-f"}, "Wrong sample frequency value 0\n\n", ""},
-        {{"-f", "16"}, "Wrong sample frequency value 16\n\n", ""},
-        {{"-q", "a.711"}, "Wrong quantisize value 0\n\n", ""},
-        {{"-f2147483648"}, "Wrong sample frequency value -2147483648\n\n", ""},
-        {{"a.711", "-f16", "b.711"}, "Wrong sample frequency value 16\n\n", "a.711"},
-        {{"-q12", "-f16"}, "Wrong quantisize value 12\n\n", ""},
-        {{"-q12", "-h"}, "Wrong quantisize value 12\n\n", ""},
-        {{"-q12", "-s", "a.711"}, "Wrong quantisize value 12\n\n", ""},
+        {{"-q12", "a.711"}, q, 12, ""},
+        {{"-q"}, q, 0, ""},
+        {{"-q-5"}, q, -5, ""},
+        {{"-Q-7"}, q, -7, ""},
+        {{"-q24"}, q, 24, ""},
+        {{"-q 1 6"}, q, 1, ""},
+        {{"-q12345678901234567890123"}, q, 1900168395, ""},
+        {{"-q-12345678901234567890123"}, q, -1900168395, ""},
+        {{"-q", "a.711"}, q, 0, ""},
+        {{"-f16"}, f, 16, ""},
+        {{"-f"}, f, 0, ""},
+        {{"-f", "16"}, f, 16, ""},
+        {{"-fk8"}, f, 0, ""},
+        {{"-f--8"}, f, 0, ""},
+        {{"-f-8"}, f, -8, ""},
+        {{"-f80"}, f, 80, ""},
+        {{"-f16000"}, f, 16000, ""},
+        {{"-f4294967295"}, f, -1, ""},
+        {{"-f2147483648"}, f, INT32_MIN, ""},
+        {{"-f-2147483649"}, f, INT32_MAX, ""},
+        {{"-f12345678901234567890123"}, f, 1900168395, ""},
+        {{"a.711", "-f16", "b.711"}, f, 16, "a.711"},
+        {{"-q12", "-f16"}, q, 12, ""},
+        {{"-q12", "-h"}, q, 12, ""},
+        {{"-f16", "-?"}, f, 16, ""},
+        {{"-f16", "--help"}, f, 16, ""},
+        {{"-q12", "-s", "a.711"}, q, 12, ""},
+        {{"-f44", "-q8", "-f7", "-s"}, f, 7, ""},
     };
     for (const auto& row : rows) {
-        const ReadResult r = read(row.arguments);
-        EXPECT_EQ(r.end, ArgumentsEnd::failed) << describe(row.arguments);
-        EXPECT_EQ(r.err, row.message) << describe(row.arguments);
-        EXPECT_EQ(r.out, "") << describe(row.arguments);
+        const Arguments r = read(row.arguments);
+        EXPECT_EQ(r.end, row.end) << describe(row.arguments);
+        EXPECT_EQ(r.refused_value, row.value) << describe(row.arguments);
         EXPECT_EQ(r.options.input_name, row.input_name) << describe(row.arguments);
-        EXPECT_FALSE(r.console_silent) << describe(row.arguments);
+        EXPECT_FALSE(r.options.silent) << describe(row.arguments);
     }
 }
 
-TEST(ReadArguments, SilentOnlyHidesLaterFailures)
+TEST(ReadArguments, SilentFromWhereItStands)
 {
-    const ReadResult hidden = read({"-s", "-q12", "a.711"});
-    EXPECT_EQ(hidden.end, ArgumentsEnd::failed);
-    EXPECT_EQ(hidden.err, "");
-    EXPECT_TRUE(hidden.console_silent);
-
-    const ReadResult alone = read({"-S"});
-    EXPECT_EQ(alone.end, ArgumentsEnd::proceed);
-    EXPECT_TRUE(alone.console_silent);
-    EXPECT_FALSE(alone.options.has_input_name);
+    const struct {
+        std::vector<const char*> arguments;
+        ArgumentsEnd end;
+        bool silent;
+    } rows[] = {
+        {{"-s", "-q12", "a.711"}, ArgumentsEnd::wrong_bits, true},
+        {{"a.711", "-S", "-f7"}, ArgumentsEnd::wrong_rate, true},
+        {{"-q12", "-s", "a.711"}, ArgumentsEnd::wrong_bits, false},
+        {{"-f0", "-s"}, ArgumentsEnd::wrong_rate, false},
+        {{"-S"}, ArgumentsEnd::proceed, true},
+        {{"-silent"}, ArgumentsEnd::proceed, true},
+        {{"missing.711", "-s"}, ArgumentsEnd::proceed, true},
+        {{"-s", "a.711", "b.711"}, ArgumentsEnd::second_input, true},
+        {{"a.711", "b.711", "-s"}, ArgumentsEnd::second_input, false},
+        {{"-s", "-?"}, ArgumentsEnd::show_usage, true},
+    };
+    for (const auto& row : rows) {
+        const Arguments r = read(row.arguments);
+        EXPECT_EQ(r.end, row.end) << describe(row.arguments);
+        EXPECT_EQ(r.options.silent, row.silent) << describe(row.arguments);
+    }
 }
 
-TEST(ReadArguments, HelpAnywhereShowsTheUsage)
+TEST(ReadArguments, HelpAnywhereEndsTheArguments)
 {
     const std::vector<std::vector<const char*>> rows = {
         {"-h"},
         {"-H"},
         {"-help"},
+        {"-Hilfe"},
         {"-?"},
         {"--help"},
         {"a.711", "-h"},
+        {"-h", "a.711"},
         {"a.711", "--help"},
+        {"-q8", "-f44", "-h"},
         {"-h", "-q12"},
+        {"-h", "-f16", "missing.711"},
         {"-s", "-f8", "-?"},
         {"-o", "out.wav", "-h", "-f16"},
         {"-h", "a.711", "b.711"},
     };
     for (const auto& arguments : rows) {
-        const ReadResult r = read(arguments);
-        EXPECT_EQ(r.end, ArgumentsEnd::finished) << describe(arguments);
-        EXPECT_NE(r.out.find(usage_line), std::string::npos) << describe(arguments);
-        EXPECT_EQ(r.err, "") << describe(arguments);
+        EXPECT_EQ(read(arguments).end, ArgumentsEnd::show_usage) << describe(arguments);
     }
-}
-
-TEST(ReadArguments, VersionEndsTheRunQuietly)
-{
-    for (const auto& arguments :
-         std::vector<std::vector<const char*>>{{"--version"}, {"a.711", "--version"}}) {
-        const ReadResult r = read(arguments);
-        EXPECT_EQ(r.end, ArgumentsEnd::finished) << describe(arguments);
-        EXPECT_EQ(r.out, "") << describe(arguments);
-        EXPECT_EQ(r.err, "") << describe(arguments);
+    for (const auto& arguments : std::vector<std::vector<const char*>>{
+             {"--version"}, {"a.711", "--version"}, {"--version", "-q12"}}) {
+        EXPECT_EQ(read(arguments).end, ArgumentsEnd::show_version) << describe(arguments);
     }
 }
 
@@ -223,19 +259,25 @@ TEST(ReadArguments, IgnoredArgumentsAndNames)
         const char* input_name;  // nullptr: none
         const char* output_name; // nullptr: none
     } rows[] = {
-        {{"-x", "-", "--", "---help", "--HELP", "--versions"}, nullptr, nullptr},
+        {{"-x", "-X", "-", "--", "-1", "-!", "-.wav", "---help", "--HELP", "--versions", "--verbose"},
+         nullptr,
+         nullptr},
         {{"a.711", "-x", "-Z8"}, "a.711", nullptr},
+        {{"-q8", "-f44", "-x"}, nullptr, nullptr},
         {{"-output.wav", "in.711"}, "in.711", "utput.wav"},
         {{"in.711", "-o"}, "in.711", ""},
         {{"-Oout.wav", "-ofinal.wav", "in.711"}, "in.711", "final.wav"},
+        {{"-o out.wav", "in.711"}, "in.711", " out.wav"},
         {{"-o/tmp/x y.wav", "in.711"}, "in.711", "/tmp/x y.wav"},
         {{"-o", "/tmp/x y.wav", "in.711"}, "in.711", "/tmp/x y.wav"},
         {{"-o", "-s", "in.711"}, "in.711", "-s"},
         {{"-o", "", "in.711"}, "in.711", ""},
+        {{"in.711", "-oa.WAV", "-o"}, "in.711", ""},
+        {{"-orec.WAV"}, nullptr, "rec.WAV"},
         {{""}, "", nullptr},
     };
     for (const auto& row : rows) {
-        const ReadResult r = read(row.arguments);
+        const Arguments r = read(row.arguments);
         EXPECT_EQ(r.end, ArgumentsEnd::proceed) << describe(row.arguments);
         EXPECT_EQ(r.options.has_input_name, row.input_name != nullptr) << describe(row.arguments);
         if (row.input_name != nullptr) {
@@ -245,9 +287,7 @@ TEST(ReadArguments, IgnoredArgumentsAndNames)
         if (row.output_name != nullptr) {
             EXPECT_EQ(r.options.output_name, row.output_name) << describe(row.arguments);
         }
-        EXPECT_FALSE(r.console_silent) << describe(row.arguments);
-        EXPECT_EQ(r.out, "") << describe(row.arguments);
-        EXPECT_EQ(r.err, "") << describe(row.arguments);
+        EXPECT_FALSE(r.options.silent) << describe(row.arguments);
     }
 }
 
@@ -260,17 +300,17 @@ TEST(ReadArguments, SlashFollowsTheHost)
         ArgumentsEnd slash_option; // on a host where "/" starts an option
         const char* slash_name;    // elsewhere: the input name taken
     } rows[] = {
-        {{"/home/rec.711"}, ArgumentsEnd::finished, "/home/rec.711"},
-        {{"/?"}, ArgumentsEnd::finished, "/?"},
+        {{"/home/rec.711"}, ArgumentsEnd::show_usage, "/home/rec.711"},
+        {{"/?"}, ArgumentsEnd::show_usage, "/?"},
         {{"/srv/rec.711"}, ArgumentsEnd::proceed, "/srv/rec.711"},
         {{"/var/rec.711"}, ArgumentsEnd::proceed, "/var/rec.711"},
         {{"/q8"}, ArgumentsEnd::proceed, "/q8"},
-        {{"/q12"}, ArgumentsEnd::failed, "/q12"},
+        {{"/q12"}, ArgumentsEnd::wrong_bits, "/q12"},
         {{"-o", "/o.wav"}, ArgumentsEnd::proceed, nullptr},
         {{"/"}, ArgumentsEnd::proceed, "/"},
     };
     for (const auto& row : rows) {
-        const ReadResult r = read(row.arguments);
+        const Arguments r = read(row.arguments);
         if (slash_starts_options) {
             EXPECT_EQ(r.end, row.slash_option) << describe(row.arguments);
             EXPECT_FALSE(r.options.has_input_name) << describe(row.arguments);
@@ -278,14 +318,10 @@ TEST(ReadArguments, SlashFollowsTheHost)
             EXPECT_EQ(r.end, ArgumentsEnd::proceed) << describe(row.arguments);
             EXPECT_EQ(r.options.has_input_name, row.slash_name != nullptr) << describe(row.arguments);
             EXPECT_EQ(r.options.input_name, row.slash_name ? row.slash_name : "") << describe(row.arguments);
-            EXPECT_EQ(r.out, "") << describe(row.arguments);
-            EXPECT_EQ(r.err, "") << describe(row.arguments);
         }
     }
-    const ReadResult silent = read({"/s", "a.711"});
-    EXPECT_EQ(silent.console_silent, slash_starts_options);
-    const ReadResult bits = read({"/q8", "-oout.wav"});
-    EXPECT_EQ(bits.options.wave_bits, slash_starts_options ? 8 : 16);
+    EXPECT_EQ(read({"/s", "a.711"}).options.silent, slash_starts_options);
+    EXPECT_EQ(read({"/q8", "-oout.wav"}).options.wave_bits, slash_starts_options ? 8 : 16);
     EXPECT_EQ(read({"/o", "x.wav"}).options.output_name, slash_starts_options ? "x.wav" : "");
 }
 
@@ -295,22 +331,68 @@ TEST(ReadArguments, OneInputNamePerRun)
 {
     const struct {
         std::vector<const char*> arguments;
-        const char* message;
+        ArgumentsEnd end;
     } rows[] = {
-        {{"a.711", "a.WAV"}, "More than one input filename\n\n"},
-        {{"a.711", "b.711", "c.711"}, "More than one input filename\n\n"},
-        {{"a.711", "-q8", "b.711", "-h"}, "More than one input filename\n\n"},
-        {{"a.711", "b.711", "-q12"}, "More than one input filename\n\n"},
-        {{"a.711", "-q12", "b.711"}, "Wrong quantisize value 12\n\n"},
-        {{"-s", "a.711", "b.711"}, ""},
-        {{"a.711", "", "-s"}, "More than one input filename\n\n"},
+        {{"a.711", "a.WAV"}, ArgumentsEnd::second_input},
+        {{"a.711", "b.711", "c.711"}, ArgumentsEnd::second_input},
+        {{"a.711", "-q8", "b.711", "-h"}, ArgumentsEnd::second_input},
+        {{"a.711", "b.711", "-q12"}, ArgumentsEnd::second_input},
+        {{"a.711", "-q12", "b.711"}, ArgumentsEnd::wrong_bits},
+        {{"a.711", "", "-s"}, ArgumentsEnd::second_input},
     };
     for (const auto& row : rows) {
-        const ReadResult r = read(row.arguments);
-        EXPECT_EQ(r.end, ArgumentsEnd::failed) << describe(row.arguments);
-        EXPECT_EQ(r.err, row.message) << describe(row.arguments);
-        EXPECT_EQ(r.out, "") << describe(row.arguments);
+        const Arguments r = read(row.arguments);
+        EXPECT_EQ(r.end, row.end) << describe(row.arguments);
         EXPECT_EQ(r.options.input_name, "a.711") << describe(row.arguments);
+    }
+}
+
+// What a run shows when the arguments end it, or name no input: the
+// banner first whatever follows, then the usage or the failure's message,
+// which a -s before the stop leaves out.
+TEST(RunEndsAtTheArguments, TextsAndStatus)
+{
+    const std::string banner = "Orvane V1.04\nCopyright (C) the Orvane developers\n\n";
+    const char* const usage = "usage";
+    const struct {
+        std::vector<const char*> arguments;
+        int status;
+        const char* out; // after the banner; "usage" for the usage text
+        const char* err;
+    } rows[] = {
+        {{}, 1, usage, ""},
+        {{"-h"}, 0, usage, ""},
+        {{"-s", "-?"}, 0, usage, ""},
+        {{"a.711", "--help", "b.711"}, 0, usage, ""},
+        {{"--version"}, 0, "", ""},
+        {{"-s", "--version", "-q12"}, 0, "", ""},
+        {{"-q12", "a.711"}, 1, "", "Wrong quantisize value 12\n\n"},
+        {{"-q12", "-h"}, 1, "", "Wrong quantisize value 12\n\n"},
+        {{"-q-5"}, 1, "", "Wrong quantisize value -5\n\n"},
+        {{"-f2147483648"}, 1, "", "Wrong sample frequency value -2147483648\n\n"},
+        {{"-f", "-s"}, 1, "", "Wrong sample frequency value 0\n\n"},
+        {{"-s", "-q12", "a.711"}, 1, "", ""},
+        {{"a.711", "a.WAV"}, 1, "", "More than one input filename\n\n"},
+        {{"-s", "a.711", "b.711"}, 1, "", ""},
+        {{"-q8"}, 1, "", "Missing input filename\n\n"},
+        {{"-o", "rec.WAV"}, 1, "", "Missing input filename\n\n"},
+        {{"-s"}, 1, "", ""},
+    };
+    for (const auto& row : rows) {
+        std::vector<const char*> argv{"prog"};
+        argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+        CapturedConsole captured;
+        EXPECT_EQ(run(static_cast<int>(argv.size()), argv.data(), captured.console), row.status)
+            << describe(row.arguments);
+        const std::string out = captured.printed_out();
+        EXPECT_EQ(out.substr(0, banner.size()), banner) << describe(row.arguments);
+        if (row.out == usage) {
+            EXPECT_NE(out.find("\nUsage   : prog <infile> [options]\n"), std::string::npos)
+                << describe(row.arguments);
+        } else {
+            EXPECT_EQ(out, banner + row.out) << describe(row.arguments);
+        }
+        EXPECT_EQ(captured.printed_err(), row.err) << describe(row.arguments);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "convert/wave_header.h"
 
+#include "convert/wave_input.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,6 @@ Bytes image_of(const WaveHeader& header)
     unsigned char image[wave_header_bytes];
     format_wave_header(header, image);
     return Bytes(image, image + wave_header_bytes);
-}
-
-WaveHeader parse(const Bytes& bytes)
-{
-    unsigned char image[wave_header_bytes];
-    std::memcpy(image, bytes.data(), wave_header_bytes);
-    return parse_wave_header(image);
 }
 
 Bytes from_hex(const std::string& text)
@@ -74,83 +68,73 @@ TEST(WaveHeader, SixteenBitFields)
     }
 }
 
-TEST(WaveHeader, RecognisedByTheThreeTagsAlone)
+// Each field at its offset, low byte first: the image of a record whose
+// fields hold consecutive byte values is those bytes in order.
+TEST(WaveHeader, FormatIsLittleEndianFieldByField)
+{
+    WaveHeader header{};
+    std::memcpy(header.riff_id, "\x80\x81\x82\x83", 4);
+    header.riff_size = 0x87868584u;
+    std::memcpy(header.wave_id, "\x88\x89\x8A\x8B", 4);
+    std::memcpy(header.fmt_id, "\x8C\x8D\x8E\x8F", 4);
+    header.fmt_size = 0x93929190u;
+    header.format_tag = 0x9594u;
+    header.channels = 0x9796u;
+    header.sample_rate = 0x9B9A9998u;
+    header.byte_rate = 0x9F9E9D9Cu;
+    header.block_align = 0xA1A0u;
+    header.bits_per_sample = 0xA3A2u;
+    std::memcpy(header.data_id, "\xA4\xA5\xA6\xA7", 4);
+    header.data_size = 0xABAAA9A8u;
+    Bytes expected;
+    for (int i = 0; i < wave_header_bytes; ++i) {
+        expected.push_back(static_cast<unsigned char>(0x80 + i));
+    }
+    EXPECT_EQ(image_of(header), expected);
+}
+
+// What the writer puts in a file, the program's own input reader takes
+// back as the WAVE file it describes.
+TEST(WaveHeader, WrittenThenReadByTheInputReader)
 {
     const struct {
-        std::size_t offset;
-        const char* tag;
-        bool wave;
-    } rows[] = {
-        {0, "RIFF", true},
-        {0, "riff", false},
-        {0, "RIFX", false},
-        {8, "wave", false},
-        {8, "AVI ", false},
-        {12, "fmt\0", false},
-        {12, "fmtX", false},
-        {12, "FMT ", false},
-        {12, "LIST", false},
-        {12, "data", false},
-        // Fields nobody reads do not matter.
-        {36, "LIST", true},
-        {20, "\x55\x00\x07\x00", true},
-        {16, "\xFF\xFF\xFF\xFF", true},
-    };
-    WaveHeader base = init_wave_header(16, 8000);
-    set_wave_sizes(base, 10);
+        int bits;
+        std::uint32_t rate;
+        std::uint32_t samples;
+    } rows[] = {{8, 22050, 3}, {16, 44100, 2}, {16, 8000, 1}};
     for (const auto& row : rows) {
-        Bytes image = image_of(base);
-        std::memcpy(image.data() + row.offset, row.tag, 4);
-        EXPECT_EQ(is_wave_header(parse(image)), row.wave) << row.offset << " " << std::string(row.tag, 4);
+        TempDir dir;
+        const std::string name = dir.file("h.wav");
+        WaveHeader header = init_wave_header(row.bits, row.rate);
+        set_wave_sizes(header, row.samples);
+        const std::uint32_t data_size = row.samples * (row.bits / 8);
+
+        OutStream out;
+        ASSERT_TRUE(out_open(out, name.c_str()));
+        write_wave_header(out, header);
+        const Bytes samples(data_size, 0x11);
+        out_write(out, samples.data(), samples.size());
+        ASSERT_TRUE(out_close(out));
+        const Bytes bytes = read_file(name);
+        ASSERT_EQ(bytes.size(), 44u + data_size);
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 44), image_of(header));
+
+        InStream in;
+        ASSERT_TRUE(in_open(in, name.c_str()));
+        const WaveDetection detection = detect_input(in, bytes.size());
+        ASSERT_EQ(detection.kind, InputKind::wave) << row.rate;
+        const WaveInspection back = inspect_wave_input(in, detection);
+        in_close(in);
+        ASSERT_EQ(back.check, WaveCheck::ok) << row.rate;
+        EXPECT_EQ(detection.fmt_body, canonical_fmt_body);
+        EXPECT_EQ(back.layout.data_offset, 44u);
+        EXPECT_EQ(back.layout.data_size, data_size);
+        EXPECT_EQ(back.layout.coding, SampleCoding::integer);
+        EXPECT_EQ(back.layout.format.format_tag, 1);
+        EXPECT_EQ(back.layout.format.channels, 1);
+        EXPECT_EQ(back.layout.format.sample_rate, row.rate);
+        EXPECT_EQ(back.layout.format.byte_rate, row.rate * (row.bits / 8));
+        EXPECT_EQ(back.layout.format.block_align, row.bits / 8);
+        EXPECT_EQ(back.layout.format.bits_per_sample, row.bits);
     }
-}
-
-TEST(WaveHeader, ParseAndFormatAreLittleEndianAndInverse)
-{
-    Bytes image;
-    for (int i = 0; i < wave_header_bytes; ++i) {
-        image.push_back(static_cast<unsigned char>(0x80 + i));
-    }
-    const WaveHeader header = parse(image);
-    EXPECT_EQ(header.riff_size, 0x87868584u);
-    EXPECT_EQ(header.fmt_size, 0x93929190u);
-    EXPECT_EQ(header.format_tag, 0x9594u);
-    EXPECT_EQ(header.channels, 0x9796u);
-    EXPECT_EQ(header.sample_rate, 0x9B9A9998u);
-    EXPECT_EQ(header.byte_rate, 0x9F9E9D9Cu);
-    EXPECT_EQ(header.block_align, 0xA1A0u);
-    EXPECT_EQ(header.bits_per_sample, 0xA3A2u);
-    EXPECT_EQ(header.data_size, 0xABAAA9A8u);
-    EXPECT_EQ(std::memcmp(header.data_id, image.data() + 36, 4), 0);
-    EXPECT_EQ(image_of(header), image);
-}
-
-TEST(WaveHeader, WrittenAndReadThroughFiles)
-{
-    TempDir dir;
-    const std::string name = dir.file("h.wav");
-    WaveHeader header = init_wave_header(8, 22050);
-    set_wave_sizes(header, 0);
-
-    OutStream out;
-    ASSERT_TRUE(out_open(out, name.c_str()));
-    write_wave_header(out, header);
-    ASSERT_TRUE(out_close(out));
-    const Bytes bytes = read_file(name);
-    ASSERT_EQ(bytes.size(), 44u);
-    EXPECT_EQ(bytes, image_of(header));
-    EXPECT_EQ(get_u32_at(bytes, 4), 36u);
-    EXPECT_EQ(get_u32_at(bytes, 40), 0u);
-
-    InStream in;
-    ASSERT_TRUE(in_open(in, name.c_str()));
-    WaveHeader back{};
-    EXPECT_TRUE(read_wave_header(in, back));
-    in_close(in);
-    EXPECT_EQ(image_of(back), bytes);
-
-    write_file(name, Bytes(bytes.begin(), bytes.end() - 1));
-    ASSERT_TRUE(in_open(in, name.c_str()));
-    EXPECT_FALSE(read_wave_header(in, back));
-    in_close(in);
 }

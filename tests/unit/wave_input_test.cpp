@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -380,5 +381,132 @@ TEST(InspectWaveInput, RefusalOrder)
     for (const auto& row : rows) {
         const WaveInspection result = inspect(row.file);
         EXPECT_EQ(result.check, row.check) << row.name << ": " << check_name(result.check);
+    }
+}
+
+// The first bytes of other sound and container formats, each followed by
+// enough other bytes to make a long file: refused as another format, or
+// taken as A-law when they only resemble a signature. Signatures are read
+// only as far as the file reaches.
+TEST(DetectInput, ForeignSignatures)
+{
+    const std::string asf_guid("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+    const Bytes body(100, 0x55);
+    const struct {
+        std::string start;
+        bool whole_file; // only these bytes, nothing behind them
+        InputKind kind;
+    } rows[] = {
+        {"fLaC", false, InputKind::other_format},
+        {"OggS", false, InputKind::other_format},
+        {std::string("ID3\x02", 4), false, InputKind::other_format},
+        {"ID3\x03", false, InputKind::other_format},
+        {"ID3\x04", false, InputKind::other_format},
+        {std::string("FORM\0\0\4\0AIFF", 12), false, InputKind::other_format},
+        {std::string("FORM\0\0\4\0AIFC", 12), false, InputKind::other_format},
+        {".snd", false, InputKind::other_format},
+        {"#!AMR\n", false, InputKind::other_format},
+        {"caff", false, InputKind::other_format},
+        {std::string("\0\0\0\x20"
+                     "ftypM4A ",
+                     12),
+         false, InputKind::other_format},
+        {std::string("RIFF\0\0\4\0AVI ", 12), false, InputKind::other_format},
+        {std::string("RIFF\0\0\4\0RMID", 12), false, InputKind::other_format},
+        {std::string("RIFF\0\0\4\0wave", 12), false, InputKind::other_format},
+        {asf_guid, false, InputKind::other_format},
+        {"fLaX", false, InputKind::alaw},
+        {"ID3\x05", false, InputKind::alaw},
+        {"ID3\x01", false, InputKind::alaw},
+        {"flaC", false, InputKind::alaw},
+        {std::string("FORM\0\0\4\0"
+                     "8SVX",
+                     12),
+         false, InputKind::alaw},
+        {std::string("\0\0\0\0\0ftyp", 9), false, InputKind::alaw},
+        {asf_guid.substr(0, 15) + std::string(1, '\0'), false, InputKind::alaw},
+        // RIFF/WAVE without a format chunk is A-law, not another format.
+        {std::string("RIFF\0\0\4\0WAVE", 12), false, InputKind::alaw},
+        {"fLaC", true, InputKind::other_format},
+        {"fLa", true, InputKind::alaw},
+        {"ID3", true, InputKind::alaw},
+        {"Ogg", true, InputKind::alaw},
+        {"#!AM", true, InputKind::alaw},
+        {std::string("RIFF\0\0\0\0AV", 10), true, InputKind::alaw},
+        {std::string("\0\0\0\0fty", 7), true, InputKind::alaw},
+        {asf_guid.substr(0, 15), true, InputKind::alaw},
+    };
+    for (const auto& row : rows) {
+        Bytes file(row.start.begin(), row.start.end());
+        if (!row.whole_file) {
+            file.insert(file.end(), body.begin(), body.end());
+        }
+        EXPECT_EQ(detect(file).kind, row.kind) << "[" << row.start << "] of " << file.size() << " bytes";
+    }
+}
+
+// RF64 and BW64: WAVE when a ds64 chunk of at least 16 bytes stands at byte
+// 12 and a format chunk comes before the data; a data chunk whose size reads
+// 0xFFFFFFFF then takes its size from ds64. Never another format.
+TEST(DetectInput, Rf64AndBw64)
+{
+    const Bytes fmt = fmt_body(1, 2, 22050, 16);
+    const std::uint64_t big = 0x123456789ull;
+    const auto file64 = [&](const char* form, std::uint32_t ds64_size, bool fmt_first,
+                            std::uint32_t data_field) {
+        Bytes ds64;
+        append_u32(ds64, 0); // RIFF size, low and high half
+        append_u32(ds64, 0);
+        append_u32(ds64, static_cast<std::uint32_t>(big)); // data size
+        append_u32(ds64, static_cast<std::uint32_t>(big >> 32));
+        ds64.resize(ds64_size, 0);
+        Bytes data;
+        append_tag(data, "data");
+        append_u32(data, data_field);
+        data.insert(data.end(), four_samples.begin(), four_samples.end());
+        Bytes file;
+        append_tag(file, form);
+        append_u32(file, 0xFFFFFFFF);
+        append_tag(file, "WAVE");
+        append_chunk(file, "ds64", ds64);
+        if (fmt_first) {
+            append_chunk(file, "fmt ", fmt);
+            file.insert(file.end(), data.begin(), data.end());
+        } else {
+            file.insert(file.end(), data.begin(), data.end());
+            append_chunk(file, "fmt ", fmt);
+        }
+        return file;
+    };
+    Bytes no_ds64 = chunks_file({{"fmt ", fmt}, {"data", four_samples}});
+    std::memcpy(no_ds64.data(), "RF64", 4);
+
+    const struct {
+        const char* name;
+        Bytes file;
+        InputKind kind;
+        std::uint64_t data_size;
+        std::uint64_t fmt_body;
+    } rows[] = {
+        {"RF64, size from ds64", file64("RF64", 28, true, 0xFFFFFFFF), InputKind::wave, big, 12 + 8 + 28 + 8},
+        {"BW64, size from ds64", file64("BW64", 28, true, 0xFFFFFFFF), InputKind::wave, big, 12 + 8 + 28 + 8},
+        {"RF64, ds64 of 16 bytes", file64("RF64", 16, true, 0xFFFFFFFF), InputKind::wave, big,
+         12 + 8 + 16 + 8},
+        {"RF64, data chunk's own size", file64("RF64", 28, true, 8), InputKind::wave, 8, 12 + 8 + 28 + 8},
+        {"RF64, ds64 of 15 bytes", file64("RF64", 15, true, 0xFFFFFFFF), InputKind::alaw, 0, 0},
+        {"RF64, data before the format chunk", file64("RF64", 28, false, 0xFFFFFFFF), InputKind::alaw, 0, 0},
+        {"lower-case rf64", file64("rf64", 28, true, 0xFFFFFFFF), InputKind::alaw, 0, 0},
+        {"RIFF with ds64", file64("RIFF", 28, true, 0xFFFFFFFF), InputKind::wave, 0xFFFFFFFF,
+         12 + 8 + 28 + 8},
+        {"RF64 without ds64", no_ds64, InputKind::alaw, 0, 0},
+    };
+    for (const auto& row : rows) {
+        const WaveDetection result = detect(row.file);
+        EXPECT_EQ(result.kind, row.kind) << row.name;
+        if (row.kind == InputKind::wave) {
+            EXPECT_TRUE(result.has_data) << row.name;
+            EXPECT_EQ(result.data_size, row.data_size) << row.name;
+            EXPECT_EQ(result.fmt_body, row.fmt_body) << row.name;
+        }
     }
 }
