@@ -129,6 +129,9 @@ Arguments read_arguments(int argc, const char* const* argv)
         case 'S':
             options.silent = true;
             break;
+        case 'G':
+            options.g711 = true;
+            break;
         default:
             break;
         }

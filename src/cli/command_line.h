@@ -15,6 +15,7 @@ struct ConvertOptions {
     std::int32_t wave_bits = 16;   // WAVE output width: 8 or 16
     std::int32_t wave_rate = 8000; // WAVE output rate: 8000, 11025, 22050, 44100
     bool silent = false;           // -s: no failure messages or information line from here on
+    bool g711 = false;             // -g: G.711's levels and band-limited rate changes
 };
 
 // Reads a decimal the way the C library's integer conversion does (white

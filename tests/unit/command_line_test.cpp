@@ -321,8 +321,36 @@ TEST(ReadArguments, SlashFollowsTheHost)
         }
     }
     EXPECT_EQ(read({"/s", "a.711"}).options.silent, slash_starts_options);
+    EXPECT_EQ(read({"a.711", "/G"}).options.g711, slash_starts_options);
     EXPECT_EQ(read({"/q8", "-oout.wav"}).options.wave_bits, slash_starts_options ? 8 : 16);
     EXPECT_EQ(read({"/o", "x.wav"}).options.output_name, slash_starts_options ? "x.wav" : "");
+}
+
+// -g takes no value, in either case and anywhere, and leaves the other
+// settings alone; only a stop before it keeps it from counting.
+TEST(ReadArguments, HighFidelityAnywhere)
+{
+    const struct {
+        std::vector<const char*> arguments;
+        bool g711;
+    } rows[] = {
+        {{"a.711"}, false},
+        {{"-g", "a.711"}, true},
+        {{"a.711", "-G"}, true},
+        {{"-f11", "-g", "-q8", "a.711"}, true},
+        {{"-gs", "a.711"}, true},
+        {{"-o", "-g", "a.711"}, false}, // the output's name
+        {{"--g", "a.711"}, false},
+        {{"-q12", "-g"}, false},
+    };
+    for (const auto& row : rows) {
+        const Arguments r = read(row.arguments);
+        EXPECT_EQ(r.options.g711, row.g711) << describe(row.arguments);
+    }
+    const Arguments r = read({"-f11", "-g", "-q8", "a.711"});
+    EXPECT_EQ(r.options.wave_rate, 11025);
+    EXPECT_EQ(r.options.wave_bits, 8);
+    EXPECT_EQ(r.options.input_name, "a.711");
 }
 
 // A second name ends the run where it stands, as an invalid value does:
