@@ -24,7 +24,70 @@ const std::uint8_t mulaw_to_alaw_table[256] = {
     0xD2, 0xD2, 0xD3, 0xD3, 0xD0, 0xD0, 0xD1, 0xD1, 0xD6, 0xD6, 0xD7, 0xD7, 0xD4, 0xD4, 0xD5, 0xD5,
 };
 
+// The code of a 13-bit value p (-4096 ... 4095): sign and magnitude, then
+// the segment, the magnitude's highest bit from 2^5 on, and the four bits
+// below that highest bit (below 2^5, magnitude / 2); even bits inverted.
+constexpr std::uint8_t code_of_13_bits(int p)
+{
+    const int sign = p >= 0 ? 0x80 : 0x00;
+    const int magnitude = p >= 0 ? p : -p - 1;
+    int segment = 0;
+    while (segment < 7 && magnitude >= (32 << segment)) {
+        ++segment;
+    }
+    const int step = segment == 0 ? magnitude >> 1 : (magnitude >> segment) & 0x0F;
+    return static_cast<std::uint8_t>((sign | segment << 4 | step) ^ 0x55);
+}
+
+constexpr std::uint8_t reversed(std::uint8_t byte)
+{
+    int result = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        result |= ((byte >> bit) & 1) << (7 - bit);
+    }
+    return static_cast<std::uint8_t>(result);
+}
+
+// Line codes by (value + 4) >> 3, offset by 4096: the last entry, 4096,
+// is what 32764 ... 32767 round to, and takes 4095's code, so that no
+// value needs a clamp.
+constexpr int line_code_offset = 4096;
+struct LineCodeTable {
+    std::uint8_t codes[2 * line_code_offset + 1];
+};
+
+constexpr LineCodeTable make_line_code_table()
+{
+    LineCodeTable table{};
+    for (int p = -line_code_offset; p <= line_code_offset; ++p) {
+        table.codes[p + line_code_offset] = reversed(code_of_13_bits(p < 4095 ? p : 4095));
+    }
+    return table;
+}
+
+constexpr LineCodeTable line_code_table = make_line_code_table();
+
 } // namespace
+
+std::uint8_t alaw_code(std::int16_t value)
+{
+    const int p = (value + 4) >> 3;
+    return code_of_13_bits(p < 4095 ? p : 4095);
+}
+
+void alaw_line_codes(const std::int16_t* values, std::size_t count, std::uint8_t* out)
+{
+    const std::uint8_t* codes = line_code_table.codes + line_code_offset;
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = codes[(values[i] + 4) >> 3];
+    }
+}
+
+std::uint8_t nearest_eight_bit(std::int16_t value)
+{
+    const int sample = ((value + 128) >> 8) + 128;
+    return static_cast<std::uint8_t>(sample < 255 ? sample : 255);
+}
 
 std::int16_t alaw_linear(std::uint8_t code)
 {
