@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int split_bits = 10;
+constexpr int split_bits = decimator_split_bits;
 
 // Round half up: add half a unit and shift, which floors negative sums too.
 constexpr std::int64_t rounding = std::int64_t{1} << (coefficient_bits - 1);

@@ -25,6 +25,9 @@ constexpr std::size_t decimator_stage_capacity = decimator_chunk + decimator_his
 constexpr int decimator_taps_at_once = 8;
 constexpr std::size_t decimator_most_taps = 96; // of all phases together
 
+// Taps are split in two 16-bit parts, tap = high * 2^decimator_split_bits + low.
+constexpr int decimator_split_bits = 10;
+
 // One stage's input values, from the first that a coming output still
 // needs, and its taps split in two 16-bit parts, tap = high * 2^10 + low:
 // each part's sum over 16-bit values then stays within 32 bits, and the
