@@ -336,6 +336,7 @@ def render_rate_header():
         "#define ORVANE_RATE_STAGE_COEFFICIENTS_H",
         "",
         '#include "convert/decimator_coefficients.h"',
+        '#include "convert/split_taps.h"',
         "",
         "#include <cstdint>",
         "",
@@ -357,6 +358,7 @@ def render_rate_header():
                                                                                           t["step"]))
         out.append("extern const std::int32_t %s_coefficients[%s_phases * %s_taps];" % (
             t["name"], t["name"], t["name"]))
+        out.append("extern const SplitTaps<%s_phases * %s_taps> %s_split;" % (t["name"], t["name"], t["name"]))
     out += ["", "#endif"]
     return "\n".join(out) + "\n"
 
@@ -373,13 +375,17 @@ def render_rate_source():
     out += [fir_stage_line(t) for t in halves]
     out += ["", "// clang-format off"]
     for t in (down, up):
-        out.append("const std::int32_t %s_coefficients[%s_phases * %s_taps] = {" % (t["name"], t["name"],
-                                                                                  t["name"]))
+        out.append("constexpr std::int32_t %s_coefficients[%s_phases * %s_taps] = {" % (t["name"], t["name"],
+                                                                                      t["name"]))
         for row in t["rows"]:
             out.append(format_row(row))
         out.append("};")
         out.append("")
     out.append("// clang-format on")
+    out.append("")
+    for t in (down, up):
+        out.append("constexpr SplitTaps<%s_phases * %s_taps> %s_split = split_taps(%s_coefficients);" % (
+            t["name"], t["name"], t["name"], t["name"]))
     return "\n".join(out) + "\n"
 
 

@@ -208,6 +208,21 @@ void init_stage(DecimatorStage& stage, const FirStage* fir)
 
 } // namespace
 
+void init_decimator_stage(DecimatorStage& stage, const FirStage* fir)
+{
+    init_stage(stage, fir);
+}
+
+std::size_t run_decimator_stage(DecimatorStage& stage, std::int16_t* out, std::size_t most)
+{
+    return run_stage(stage, out, most);
+}
+
+void compact_decimator_stage(DecimatorStage& stage)
+{
+    compact(stage);
+}
+
 bool decimator_accepts(std::uint32_t rate)
 {
     return chain_of(rate) != nullptr;

@@ -33,7 +33,7 @@ const FirStage fir_half_band_44100 = {1, 2, 19, -9, {2, 0}, half_band_44100};
 const FirStage fir_half_band_22050 = {1, 2, 55, -27, {2, 0}, half_band_22050};
 
 // clang-format off
-const std::int32_t rate_down_coefficients[rate_down_phases * rate_down_taps] = {
+constexpr std::int32_t rate_down_coefficients[rate_down_phases * rate_down_taps] = {
     -200, -123, 984, -1728, 1000, 1975, -5734, 6440, -624, -10497, 19019, -14290, -7943, 37446, -50415,
     22192, 54705, -159892, 251460, 761026, 251460, -159892, 54705, 22192, -50415, 37446, -7943, -14290,
     19019, -10497, -624, 6440, -5734, 1975, 1000, -1728, 984, -123, -200, 0,
@@ -996,7 +996,7 @@ const std::int32_t rate_down_coefficients[rate_down_phases * rate_down_taps] = {
     18988, -10558, -546, 6398, -5735, 1998, 980, -1721, 987, -127, -197,
 };
 
-const std::int32_t rate_up_coefficients[rate_up_phases * rate_up_taps] = {
+constexpr std::int32_t rate_up_coefficients[rate_up_phases * rate_up_taps] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1048576, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     -3, 7, -13, 23, -38, 59, -87, 126, -178, 248, -344, 484, -706, 1129, -2342, 1048567, 2353, -1132, 708,
     -485, 345, -248, 178, -126, 87, -59, 38, -23, 13, -7, 3, -1,
@@ -2263,3 +2263,6 @@ const std::int32_t rate_up_coefficients[rate_up_phases * rate_up_taps] = {
 };
 
 // clang-format on
+
+constexpr SplitTaps<rate_down_phases * rate_down_taps> rate_down_split = split_taps(rate_down_coefficients);
+constexpr SplitTaps<rate_up_phases * rate_up_taps> rate_up_split = split_taps(rate_up_coefficients);

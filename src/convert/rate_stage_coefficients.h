@@ -11,6 +11,7 @@
 #define ORVANE_RATE_STAGE_COEFFICIENTS_H
 
 #include "convert/decimator_coefficients.h"
+#include "convert/split_taps.h"
 
 #include <cstdint>
 
@@ -24,11 +25,13 @@ constexpr int rate_down_taps = 40;
 constexpr int rate_down_reach = 19;
 constexpr int rate_down_step = 441; // phases from one output to the next
 extern const std::int32_t rate_down_coefficients[rate_down_phases * rate_down_taps];
+extern const SplitTaps<rate_down_phases * rate_down_taps> rate_down_split;
 
 // 8000 Hz up, by 441 phases for every input step: Kaiser-windowed sinc, cut off at 4000 Hz, 72 dB.
 constexpr int rate_up_phases = 441;
 constexpr int rate_up_taps = 32;
 constexpr int rate_up_reach = 15;
 extern const std::int32_t rate_up_coefficients[rate_up_phases * rate_up_taps];
+extern const SplitTaps<rate_up_phases * rate_up_taps> rate_up_split;
 
 #endif
