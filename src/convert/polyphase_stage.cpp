@@ -37,11 +37,12 @@ template <int Taps> std::size_t run_windows(PolyphaseStage& stage, std::int16_t*
         }
         const std::int64_t sum = static_cast<std::int64_t>(high_sum) * (1 << split_taps_bits) + low_sum;
         out[n] = clamp16((sum + rounding) >> coefficient_bits);
+        // Without branches, whose outcome follows the ratio and is hard to
+        // predict: a step is less than two input steps.
         fraction += stage.step;
-        while (fraction >= stage.phases) {
-            fraction -= stage.phases;
-            ++window;
-        }
+        const int whole = (fraction >= stage.phases) + (fraction >= 2 * stage.phases);
+        fraction -= whole * stage.phases;
+        window += static_cast<std::size_t>(whole);
     }
     stage.window = window;
     stage.fraction = fraction;

@@ -18,7 +18,7 @@ struct PolyphaseStage {
     const std::int16_t* low = nullptr;
     int phases = 0;
     int taps = 0; // per row, a multiple of 8
-    int step = 0;
+    int step = 0; // less than 2 * phases
     std::int16_t values[polyphase_capacity] = {};
     std::size_t filled = 0;
     std::size_t window = 0;
