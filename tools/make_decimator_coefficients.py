@@ -1,10 +1,16 @@
 #!/usr/bin/env python3
-"""Writes src/convert/decimator_coefficients.cpp: the fixed-point FIR stages
-that bring 12000 to 96000 Hz down to 8000 Hz, and the chain of stages for
-each rate.
+"""Writes the fixed-point FIR stages of the rate changes:
 
-    tools/make_decimator_coefficients.py           rewrite the file
-    tools/make_decimator_coefficients.py --check   exit 1 if it differs
+- src/convert/decimator_coefficients.cpp: the stages that bring 12000 to
+  96000 Hz down to 8000 Hz, and the chain of stages for each rate;
+- tests/e2e/decimator_stages.json: the same stages and chains for the
+  end-to-end tests' model of the decimator;
+- src/convert/rate_stage_coefficients.h and .cpp: the band-limited stages
+  between 8000 Hz and 11025, 22050 and 44100 Hz (see RATE_DOWN and
+  RATE_UP below).
+
+    tools/make_decimator_coefficients.py           rewrite the files
+    tools/make_decimator_coefficients.py --check   exit 1 if one differs
 
 Plain Python, no numpy: the same file comes out wherever it runs. Every
 number that decides the result is written below.
@@ -32,12 +38,14 @@ sums each part over 16-bit inputs in 32 bits; the check below makes sure
 that no such sum can leave 32 bits, whatever the inputs.
 """
 
+import json
 import math
 import os
 import sys
 
 COEFFICIENT_BITS = 20  # taps are integers in units of 2^-20
 SPLIT_BITS = 10  # as the decimator splits them
+TAPS_AT_ONCE = 8  # the decimator pads every window to a multiple of this
 
 # name: (input rate, up, down, passband edge, stopband edge, attenuation dB)
 STAGES = {
@@ -59,8 +67,34 @@ CHAINS = [
     (96000, ["half_band_96000", "third_48000", "half_band_16000"]),
 ]
 
-OUTPUT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "src", "convert",
-                      "decimator_coefficients.cpp")
+# The rate stages between 8000 Hz and 11025, 22050, 44100 Hz. 44100 and
+# 22050 Hz are halved first by half-band stages that only have to keep what
+# would fold below 4600 Hz away (passband to 4600 Hz, which keeps them
+# half-band), then one polyphase stage takes 11025 Hz to 8000 Hz at exactly
+# 320/441. The other way one polyphase stage takes 8000 Hz to any of the
+# three rates: 441 phases, output k of rate 8000 * 441 / step lying at
+# input time k * step / 441.
+#
+# A polyphase stage is a Kaiser-windowed sinc cut off at 4000 Hz, of
+# half-width taps / 2 input steps, so that every phase's window has `taps`
+# taps (a multiple of 8): row r serves an output whose time lies r / phases
+# of an input step past input n, its taps meeting inputs n - (taps / 2 - 1)
+# on. At 8000 Hz the sinc's zeros fall on the inputs, so row 0 is the input
+# itself.
+RATE_DOWN_HALF_BANDS = {
+    "half_band_44100": (44100, 1, 2, 4600, 22050 - 4600, 70.0),
+    "half_band_22050": (22050, 1, 2, 4600, 11025 - 4600, 70.0),
+}
+# name: (input rate, phases, step in phases, taps, attenuation dB)
+RATE_DOWN = ("rate_down", 11025, 320, 441, 40, 70.0)
+RATE_UP = ("rate_up", 8000, 441, 80, 32, 72.0)
+RATE_CUTOFF = 4000
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUTPUT = os.path.join(ROOT, "src", "convert", "decimator_coefficients.cpp")
+MODEL_DATA = os.path.join(ROOT, "tests", "e2e", "decimator_stages.json")
+RATE_HEADER = os.path.join(ROOT, "src", "convert", "rate_stage_coefficients.h")
+RATE_SOURCE = os.path.join(ROOT, "src", "convert", "rate_stage_coefficients.cpp")
 
 
 def bessel_i0(x):
@@ -93,8 +127,8 @@ def kaiser_sinc(rate, passband, stopband, attenuation, gain):
     return half, [gain * t / total for t in taps]
 
 
-def stage_table(name):
-    rate, up, down, passband, stopband, attenuation = STAGES[name]
+def stage_table(name, stages=STAGES):
+    rate, up, down, passband, stopband, attenuation = stages[name]
     half, taps = kaiser_sinc(rate * up, passband, stopband, attenuation, up)
     # Phase p serves outputs i = up * c + p, whose centre lies at virtual
     # input m = down * i; only inputs at m = up * q exist.
@@ -126,18 +160,60 @@ def stage_table(name):
             ints[left + 1] += lost - lost // 2
         quantised.append(ints + [0] * (length - len(ints)))
     steps = [firsts[p + 1] - firsts[p] for p in range(up - 1)] + [down + firsts[0] - firsts[-1]]
+    check_split(name, quantised)
     # What the decimator holds for a stage: every phase's taps padded to a
-    # multiple of 8, 96 taps in all.
-    assert up * -(-length // 8) * 8 <= 96, name
-    for row in quantised:
+    # multiple of TAPS_AT_ONCE.
+    padded = up * -(-length // TAPS_AT_ONCE) * TAPS_AT_ONCE
+    return {"name": name, "rate": rate, "up": up, "down": down, "taps": length, "first": firsts[0],
+            "steps": steps, "rows": quantised, "passband": passband, "stopband": stopband,
+            "attenuation": attenuation, "padded": padded}
+
+
+def check_split(name, rows):
+    """Each tap split as high * 2^SPLIT_BITS + low, both parts' sums over
+    16-bit values stay within 32 bits, whatever the values."""
+    for row in rows:
         high = [(c + (1 << (SPLIT_BITS - 1))) >> SPLIT_BITS for c in row]
         low = [c - (h << SPLIT_BITS) for c, h in zip(row, high)]
         for part in (high, low):
             assert max(abs(v) for v in part) < 1 << 15, name
             assert 32768 * sum(abs(v) for v in part) < 1 << 31, name
-    return {"name": name, "rate": rate, "up": up, "down": down, "taps": length, "first": firsts[0],
-            "steps": steps, "rows": quantised, "passband": passband, "stopband": stopband,
-            "attenuation": attenuation}
+
+
+def quantise_row(row):
+    """Taps rounded to units of 2^-COEFFICIENT_BITS, scaled to sum to
+    exactly 1; the largest tap takes up what rounding lost."""
+    scale = 1 << COEFFICIENT_BITS
+    total = sum(row)
+    ints = [int(math.floor(t / total * scale + 0.5)) for t in row]
+    biggest = max(range(len(ints)), key=lambda i: ints[i])
+    ints[biggest] += scale - sum(ints)
+    return ints
+
+
+def fraction_table(design):
+    """The rows of a polyphase stage, row r for an output r / phases of an
+    input step past an input."""
+    name, rate, phases, step, taps, attenuation = design
+    half = taps // 2
+    reach = half - 1
+    cutoff = RATE_CUTOFF / rate  # in cycles per input step
+    beta = 0.1102 * (attenuation - 8.7)
+    rows = []
+    for r in range(phases):
+        row = []
+        for t in range(taps):
+            distance = t - reach - r / phases
+            x = 2 * cutoff * distance
+            sinc = 1.0 if distance == 0 else math.sin(math.pi * x) / (math.pi * x)
+            inside = 1.0 - (distance / half) ** 2
+            window = bessel_i0(beta * math.sqrt(inside)) / bessel_i0(beta) if inside > 0 else 0.0
+            row.append(2 * cutoff * sinc * window)
+        rows.append(quantise_row(row))
+    assert taps % TAPS_AT_ONCE == 0, name
+    check_split(name, rows)
+    return {"name": name, "rate": rate, "phases": phases, "step": step, "taps": taps, "reach": reach,
+            "attenuation": attenuation, "rows": rows}
 
 
 def format_row(values, indent="    "):
@@ -153,17 +229,25 @@ def format_row(values, indent="    "):
     return "\n".join(lines)
 
 
-def render():
-    tables = [stage_table(name) for name in STAGES]
+HEADER_NOTE = ["// Made by tools/make_decimator_coefficients.py, which holds the design and its",
+               "// parameters; run it again rather than editing this file."]
+
+
+def constants_checks(most_taps, history):
+    """What the decimator's constants must be for these stages, checked by the
+    compiler, so that neither side can change without the other."""
+    return [
+        "// What the stages below were made for; the constants are the decimator's.",
+        "static_assert(coefficient_bits == %d, \"taps in other units\");" % COEFFICIENT_BITS,
+        "static_assert(decimator_split_bits == %d, \"taps split otherwise\");" % SPLIT_BITS,
+        "static_assert(decimator_taps_at_once == %d, \"windows padded otherwise\");" % TAPS_AT_ONCE,
+        "static_assert(decimator_most_taps >= %d, \"a stage's taps do not fit\");" % most_taps,
+        "static_assert(decimator_history >= %d, \"a window reaches further back than is kept\");" % history,
+    ]
+
+
+def stage_arrays(tables):
     out = []
-    out.append("// Made by tools/make_decimator_coefficients.py, which holds the design and its")
-    out.append("// parameters; run it again rather than editing this file.")
-    out.append('#include "convert/decimator_coefficients.h"')
-    out.append("")
-    out.append("namespace {")
-    out.append("")
-    out.append("// One line of taps after another, as the generator wraps them.")
-    out.append("// clang-format off")
     for t in tables:
         rows = t["rows"]
         out.append("// %d Hz%s down %d: passband to %d Hz, stopband from %d Hz, %.0f dB Kaiser." % (
@@ -174,43 +258,158 @@ def render():
             out.append(format_row(row))
         out.append("};")
         out.append("")
-    out.append("// clang-format on")
-    out.append("")
-    out.append("} // namespace")
-    out.append("")
-    for t in tables:
-        out.append("const FirStage fir_%s = {%d, %d, %d, %d, {%s}, %s};" % (
-            t["name"], t["up"], t["down"], t["taps"], t["first"],
-            ", ".join(str(s) for s in t["steps"] + [0] * (2 - len(t["steps"]))), t["name"]))
+    return out
+
+
+def fir_stage_line(t):
+    return "const FirStage fir_%s = {%d, %d, %d, %d, {%s}, %s};" % (
+        t["name"], t["up"], t["down"], t["taps"], t["first"],
+        ", ".join(str(s) for s in t["steps"] + [0] * (2 - len(t["steps"]))), t["name"])
+
+
+def chain_first_input(by_name, names):
+    """Where the first stage's first window starts: the silence before the
+    input that its buffer starts with."""
+    first_input = 0
+    for name in reversed(names):
+        first_input = by_name[name]["down"] * first_input + by_name[name]["first"]
+    return first_input
+
+
+def render():
+    tables = [stage_table(name) for name in STAGES]
+    by_name = {t["name"]: t for t in tables}
+    history = max([-chain_first_input(by_name, names) for _, names in CHAINS] + [t["taps"] for t in tables])
+    out = HEADER_NOTE + ['#include "convert/decimator_coefficients.h"', '#include "convert/decimator.h"', ""]
+    out += constants_checks(max(t["padded"] for t in tables), history)
+    out += ["", "namespace {", "", "// One line of taps after another, as the generator wraps them.",
+            "// clang-format off"]
+    out += stage_arrays(tables)
+    out += ["// clang-format on", "", "} // namespace", ""]
+    out += [fir_stage_line(t) for t in tables]
     out.append("")
     out.append("const DecimatorChain decimator_chains[decimator_chain_count] = {")
-    by_name = {t["name"]: t for t in tables}
     for rate, names in CHAINS:
-        # The silence before the input that the first stage's buffer starts
-        # with must fit in what it keeps of earlier values (256).
-        first_input = 0
-        for name in reversed(names):
-            first_input = by_name[name]["down"] * first_input + by_name[name]["first"]
-        assert -first_input <= 256, rate
         stages = ", ".join("&fir_" + n for n in names)
         out.append("    {%d, %d, {%s}}," % (rate, len(names), stages))
     out.append("};")
     return "\n".join(out) + "\n"
 
 
+def render_model_data():
+    """The decimator's stages and chains for the end-to-end tests' model."""
+    tables = [stage_table(name) for name in STAGES]
+    data = {
+        "coefficient_bits": COEFFICIENT_BITS,
+        "stages": {t["name"]: {"up": t["up"], "down": t["down"], "taps": t["taps"], "first": t["first"],
+                               "steps": t["steps"], "coefficients": [c for row in t["rows"] for c in row]}
+                   for t in tables},
+        "chains": {str(rate): names for rate, names in CHAINS},
+    }
+    # One line for each stage and each chain.
+    lines = ["{", ' "coefficient_bits": %d,' % data["coefficient_bits"], ' "stages": {']
+    items = list(data["stages"].items())
+    for k, (name, stage) in enumerate(items):
+        lines.append("  %s: %s%s" % (json.dumps(name), json.dumps(stage), "," if k + 1 < len(items) else ""))
+    lines += [" },", ' "chains": {']
+    items = list(data["chains"].items())
+    for k, (rate, names) in enumerate(items):
+        lines.append("  %s: %s%s" % (json.dumps(rate), json.dumps(names), "," if k + 1 < len(items) else ""))
+    lines += [" }", "}"]
+    text = "\n".join(lines) + "\n"
+    assert json.loads(text) == data
+    return text
+
+
+def render_rate_header():
+    down = fraction_table(RATE_DOWN)
+    up = fraction_table(RATE_UP)
+    out = HEADER_NOTE + [
+        "//",
+        "// The band-limited stages between 8000 Hz and 11025, 22050, 44100 Hz:",
+        "// two half-band stages (FirStage, as the decimator runs them) and two",
+        "// polyphase stages. Row r of a polyphase stage's taps serves an output",
+        "// whose time lies r / phases of an input step past input n; its taps",
+        "// meet inputs n - reach to n - reach + taps - 1, and each row sums to",
+        "// exactly 1 << coefficient_bits.",
+        "#ifndef ORVANE_RATE_STAGE_COEFFICIENTS_H",
+        "#define ORVANE_RATE_STAGE_COEFFICIENTS_H",
+        "",
+        '#include "convert/decimator_coefficients.h"',
+        '#include "convert/split_taps.h"',
+        "",
+        "#include <cstdint>",
+        "",
+        "// 44100 and 22050 Hz halved, passband to 4600 Hz.",
+    ]
+    for name in RATE_DOWN_HALF_BANDS:
+        out.append("extern const FirStage fir_%s;" % name)
+    for t in (down, up):
+        what = ("%d Hz to 8000 Hz" % t["rate"] if t is down else
+                "8000 Hz up, by %d phases for every input step" % t["phases"])
+        out += ["",
+                "// %s: Kaiser-windowed sinc, cut off at %d Hz, %.0f dB." % (what, RATE_CUTOFF,
+                                                                             t["attenuation"]),
+                "constexpr int %s_phases = %d;" % (t["name"], t["phases"]),
+                "constexpr int %s_taps = %d;" % (t["name"], t["taps"]),
+                "constexpr int %s_reach = %d;" % (t["name"], t["reach"])]
+        if t is down:
+            out.append("constexpr int %s_step = %d; // phases from one output to the next" % (t["name"],
+                                                                                          t["step"]))
+        out.append("extern const std::int32_t %s_coefficients[%s_phases * %s_taps];" % (
+            t["name"], t["name"], t["name"]))
+        out.append("extern const SplitTaps<%s_phases * %s_taps> %s_split;" % (t["name"], t["name"], t["name"]))
+    out += ["", "#endif"]
+    return "\n".join(out) + "\n"
+
+
+def render_rate_source():
+    halves = [stage_table(name, RATE_DOWN_HALF_BANDS) for name in RATE_DOWN_HALF_BANDS]
+    down = fraction_table(RATE_DOWN)
+    up = fraction_table(RATE_UP)
+    out = HEADER_NOTE + ['#include "convert/rate_stage_coefficients.h"', '#include "convert/decimator.h"', ""]
+    out += constants_checks(max(t["padded"] for t in halves), max(t["taps"] for t in halves))
+    out += ["", "namespace {", "", "// clang-format off"]
+    out += stage_arrays(halves)
+    out += ["// clang-format on", "", "} // namespace", ""]
+    out += [fir_stage_line(t) for t in halves]
+    out += ["", "// clang-format off"]
+    for t in (down, up):
+        out.append("constexpr std::int32_t %s_coefficients[%s_phases * %s_taps] = {" % (t["name"], t["name"],
+                                                                                      t["name"]))
+        for row in t["rows"]:
+            out.append(format_row(row))
+        out.append("};")
+        out.append("")
+    out.append("// clang-format on")
+    out.append("")
+    for t in (down, up):
+        out.append("constexpr SplitTaps<%s_phases * %s_taps> %s_split = split_taps(%s_coefficients);" % (
+            t["name"], t["name"], t["name"], t["name"]))
+    return "\n".join(out) + "\n"
+
+
+def outputs():
+    return [(OUTPUT, render()), (MODEL_DATA, render_model_data()), (RATE_HEADER, render_rate_header()),
+            (RATE_SOURCE, render_rate_source())]
+
+
 def main():
-    text = render()
+    made = outputs()
     if sys.argv[1:] == ["--check"]:
-        with open(OUTPUT) as f:
-            if f.read() != text:
-                print("%s differs from what the generator makes" % OUTPUT, file=sys.stderr)
-                return 1
-        return 0
+        status = 0
+        for path, text in made:
+            with open(path) as f:
+                if f.read() != text:
+                    print("%s differs from what the generator makes" % path, file=sys.stderr)
+                    status = 1
+        return status
     if sys.argv[1:]:
         print(__doc__.splitlines()[0], file=sys.stderr)
         return 2
-    with open(OUTPUT, "w", newline="\n") as f:
-        f.write(text)
+    for path, text in made:
+        with open(path, "w", newline="\n") as f:
+            f.write(text)
     return 0
 
 

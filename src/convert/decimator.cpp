@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int split_bits = 10;
+constexpr int split_bits = decimator_split_bits;
 
 // Round half up: add half a unit and shift, which floors negative sums too.
 constexpr std::int64_t rounding = std::int64_t{1} << (coefficient_bits - 1);
@@ -207,6 +207,21 @@ void init_stage(DecimatorStage& stage, const FirStage* fir)
 }
 
 } // namespace
+
+void init_decimator_stage(DecimatorStage& stage, const FirStage* fir)
+{
+    init_stage(stage, fir);
+}
+
+std::size_t run_decimator_stage(DecimatorStage& stage, std::int16_t* out, std::size_t most)
+{
+    return run_stage(stage, out, most);
+}
+
+void compact_decimator_stage(DecimatorStage& stage)
+{
+    compact(stage);
+}
 
 Decimator init_decimator(std::uint32_t rate)
 {

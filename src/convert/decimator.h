@@ -11,6 +11,7 @@
 #define ORVANE_DECIMATOR_H
 
 #include "convert/decimator_coefficients.h"
+#include "convert/split_taps.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,9 @@ constexpr std::size_t decimator_stage_capacity = decimator_chunk + decimator_his
 // taps to a multiple of 8, which read up to 7 values past the window.
 constexpr int decimator_taps_at_once = 8;
 constexpr std::size_t decimator_most_taps = 96; // of all phases together
+
+// Taps are split in two 16-bit parts, tap = high * 2^decimator_split_bits + low.
+constexpr int decimator_split_bits = split_taps_bits;
 
 // One stage's input values, from the first that a coming output still
 // needs, and its taps split in two 16-bit parts, tap = high * 2^10 + low:
@@ -59,6 +63,13 @@ struct Decimator {
     std::uint64_t inputs = 0;  // values pushed
     std::uint64_t outputs = 0; // values given out
 };
+
+// One stage on its own, as the decimator runs it: set up for its taps,
+// run on the values it holds (at most `most` outputs at out; returns how
+// many), and rid of the values that no coming output needs.
+void init_decimator_stage(DecimatorStage& stage, const FirStage* fir);
+std::size_t run_decimator_stage(DecimatorStage& stage, std::int16_t* out, std::size_t most);
+void compact_decimator_stage(DecimatorStage& stage);
 
 // A decimator at the start of a stream at one of the rates it has a chain
 // of stages for.

@@ -1,6 +1,14 @@
 // Made by tools/make_decimator_coefficients.py, which holds the design and its
 // parameters; run it again rather than editing this file.
 #include "convert/decimator_coefficients.h"
+#include "convert/decimator.h"
+
+// What the stages below were made for; the constants are the decimator's.
+static_assert(coefficient_bits == 20, "taps in other units");
+static_assert(decimator_split_bits == 10, "taps split otherwise");
+static_assert(decimator_taps_at_once == 8, "windows padded otherwise");
+static_assert(decimator_most_taps >= 96, "a stage's taps do not fit");
+static_assert(decimator_history >= 207, "a window reaches further back than is kept");
 
 namespace {
 

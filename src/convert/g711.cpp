@@ -27,6 +27,40 @@ constexpr std::uint8_t mulaw_to_alaw_table[256] = {
     0xD2, 0xD2, 0xD3, 0xD3, 0xD0, 0xD0, 0xD1, 0xD1, 0xD6, 0xD6, 0xD7, 0xD7, 0xD4, 0xD4, 0xD5, 0xD5,
 };
 
+// The code of a 13-bit value p (-4096 ... 4095): sign and magnitude, then
+// the segment, the magnitude's highest bit from 2^5 on, and the four bits
+// below that highest bit (below 2^5, magnitude / 2); even bits inverted.
+constexpr std::uint8_t code_of_13_bits(int p)
+{
+    const int sign = p >= 0 ? 0x80 : 0x00;
+    const int magnitude = p >= 0 ? p : -p - 1;
+    int segment = 0;
+    while (segment < 7 && magnitude >= (32 << segment)) {
+        ++segment;
+    }
+    const int step = segment == 0 ? magnitude >> 1 : (magnitude >> segment) & 0x0F;
+    return static_cast<std::uint8_t>((sign | segment << 4 | step) ^ 0x55);
+}
+
+// Line codes by (value + 4) >> 3, offset by 4096: the last entry, 4096,
+// is what 32764 ... 32767 round to, and takes 4095's code, so that no
+// value needs a clamp.
+constexpr int line_code_offset = 4096;
+struct LineCodeTable {
+    std::uint8_t codes[2 * line_code_offset + 1];
+};
+
+constexpr LineCodeTable make_line_code_table()
+{
+    LineCodeTable table{};
+    for (int p = -line_code_offset; p <= line_code_offset; ++p) {
+        table.codes[p + line_code_offset] = bit_reverse(code_of_13_bits(p < 4095 ? p : 4095));
+    }
+    return table;
+}
+
+constexpr LineCodeTable line_code_table = make_line_code_table();
+
 // Even bits are inverted on the line; bit 7 set is positive.
 constexpr std::int16_t alaw_level_of(std::uint8_t code)
 {
@@ -71,6 +105,26 @@ std::int16_t g711_alaw_level(std::uint8_t code)
 std::int16_t g711_mulaw_level(std::uint8_t code)
 {
     return computed_tables.mulaw_level[code];
+}
+
+std::uint8_t alaw_code(std::int16_t value)
+{
+    const int p = (value + 4) >> 3;
+    return code_of_13_bits(p < 4095 ? p : 4095);
+}
+
+void alaw_line_codes(const std::int16_t* values, std::size_t count, std::uint8_t* out)
+{
+    const std::uint8_t* codes = line_code_table.codes + line_code_offset;
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = codes[(values[i] + 4) >> 3];
+    }
+}
+
+std::uint8_t nearest_eight_bit(std::int16_t value)
+{
+    const int sample = ((value + 128) >> 8) + 128;
+    return static_cast<std::uint8_t>(sample < 255 ? sample : 255);
 }
 
 std::uint8_t mulaw_to_alaw(std::uint8_t code)

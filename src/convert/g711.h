@@ -1,7 +1,7 @@
 // G.711's own codes as WAVE files hold them (A-law and mu-law): the level
-// each code stands for, and the line code a mu-law code is carried over as
-// into an A-law network. Not the program's own level ladder (src/alaw),
-// which its classic conversions keep.
+// each code stands for, the A-law code of a 16-bit value, and the line code
+// a mu-law code is carried over as into an A-law network. Not the program's
+// own level ladder (src/alaw), which its classic conversions keep.
 #ifndef ORVANE_G711_H
 #define ORVANE_G711_H
 
@@ -13,11 +13,26 @@
 std::int16_t g711_alaw_level(std::uint8_t code);
 std::int16_t g711_mulaw_level(std::uint8_t code);
 
+// G.711's A-law code (as a WAVE file holds it) for a 16-bit value: the
+// value rounded to 13 bits, p = (value + 4) >> 3 (halves up, at most 4095),
+// and a negative p coded by the magnitude -p - 1, so that the intervals lie
+// symmetric about zero; a positive value gives a positive code. Every level
+// that g711_alaw_level gives encodes back to its own code.
+std::uint8_t alaw_code(std::int16_t value);
+
+// The line codes (alaw_code bit-reversed) of count values, from a table of
+// 8 KiB that the compiler makes.
+void alaw_line_codes(const std::int16_t* values, std::size_t count, std::uint8_t* out);
+
+// The 8-bit WAVE sample (128 is zero) nearest to a 16-bit value: halves
+// up, clamped to 0 ... 255, no dither.
+std::uint8_t nearest_eight_bit(std::int16_t value);
+
 // The A-law code that G.711 assigns to a mu-law code (both as they stand in
 // a WAVE file).
 std::uint8_t mulaw_to_alaw(std::uint8_t code);
 
-// The same, as tables the loops index.
+// The levels and mu-law's carried codes, as tables the loops index.
 struct G711Tables {
     std::int16_t alaw_level[256];
     std::int16_t mulaw_level[256];

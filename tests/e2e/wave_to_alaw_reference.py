@@ -5,14 +5,15 @@ It is written from the definitions the program follows (the level ladder and
 the encode search, the value of a frame, the 11-frame box filter, the loop
 and its end-of-input rule, and the low-pass decimator's stages as its tap
 table defines them), plainly rather than quickly, and shares no code with
-the program; the decimator's taps it reads from the table that
-tools/make_decimator_coefficients.py writes. `expected_run` predicts what a whole run prints, its
-exit status and the bytes of the A-law output for a WAVE file image.
+the program; the decimator's taps it reads from the data file that
+tools/make_decimator_coefficients.py writes beside it. `expected_run`
+predicts what a whole run prints, its exit status and the bytes of the
+A-law output for a WAVE file image.
 """
 
+import json
 import math
 import os
-import re
 import struct
 
 # ---------------------------------------------------------------------------
@@ -142,28 +143,21 @@ def reduce_window(window, rate):
 # ---------------------------------------------------------------------------
 # The low-pass decimator: 12000 to 96000 Hz to 8000 Hz in integers.
 
-COEFFICIENTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "convert",
-                            "decimator_coefficients.cpp")
-COEFFICIENT_BITS = 20
+STAGE_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "decimator_stages.json")
 
 
-def read_chains(path=COEFFICIENTS):
-    """Each rate's stages as (up, down, taps, first, steps, coefficients)."""
+def read_chains(path=STAGE_DATA):
+    """Each rate's stages as (up, down, taps, first, steps, coefficients),
+    and the taps' unit as a power of 2."""
     with open(path) as handle:
-        text = handle.read()
-    arrays = {name: [int(x) for x in body.split(",") if x.strip()]
-              for name, body in re.findall(r"std::int32_t (\w+)\[\d+\] = \{([^}]*)\};", text)}
-    stages = {}
-    for name, fields in re.findall(r"const FirStage (\w+) = \{(.*)\};", text):
-        numbers = [int(x) for x in re.findall(r"-?\d+", fields)]
-        stages[name] = tuple(numbers[:4]) + (numbers[4:6], arrays[fields.split(",")[-1].strip()])
-    chains = {}
-    for rate, names in re.findall(r"\{(\d+), \d, \{([^}]*)\}\}", text):
-        chains[int(rate)] = [stages[n.strip().lstrip("&")] for n in names.split(",")]
-    return chains
+        data = json.load(handle)
+    stages = {name: (s["up"], s["down"], s["taps"], s["first"], s["steps"], s["coefficients"])
+              for name, s in data["stages"].items()}
+    chains = {int(rate): [stages[name] for name in names] for rate, names in data["chains"].items()}
+    return chains, data["coefficient_bits"]
 
 
-CHAINS = read_chains()
+CHAINS, COEFFICIENT_BITS = read_chains()
 
 
 def stage_outputs(stage, low, high, value_at):

@@ -1,0 +1,33 @@
+// A polyphase FIR stage at a fractional ratio, in integer arithmetic: row r
+// of its taps serves an output whose time lies r / phases of an input step
+// past an input, and each output moves on by `step` phases.
+#ifndef ORVANE_POLYPHASE_STAGE_H
+#define ORVANE_POLYPHASE_STAGE_H
+
+#include "convert/decimator.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::size_t polyphase_capacity = decimator_stage_capacity;
+
+// The input values from the first that a coming output still needs; the
+// next output's window starts at values[window] and takes row `fraction`.
+struct PolyphaseStage {
+    const std::int16_t* high = nullptr;
+    const std::int16_t* low = nullptr;
+    int phases = 0;
+    int taps = 0; // per row, a multiple of 8
+    int step = 0; // less than 2 * phases
+    std::int16_t values[polyphase_capacity] = {};
+    std::size_t filled = 0;
+    std::size_t window = 0;
+    int fraction = 0;
+};
+
+// Forms the outputs whose windows lie within the values held, at most
+// `most` of them, at out; returns how many. Then drops the values that no
+// coming output needs.
+std::size_t run_polyphase_stage(PolyphaseStage& stage, std::int16_t* out, std::size_t most);
+
+#endif

@@ -1,0 +1,50 @@
+// A streaming band-limited interpolator that brings 16-bit values at
+// 8000 Hz to 11025, 22050 or 44100 Hz at the exact ratio (441/320, 441/160,
+// 441/80), in integer arithmetic only, so that every host gives the same
+// values: one polyphase stage of 441 phases, rounding half up and clamping
+// to 16 bits, without dither.
+//
+// Linear phase and no delay: output k stands for time k / rate, input j
+// for time j / 8000 s (an output at an input's time is that input), the
+// input is silence before its first value and after its last, and N input
+// values give exactly floor(N * rate / 8000) outputs.
+#ifndef ORVANE_RATE_UP_H
+#define ORVANE_RATE_UP_H
+
+#include "convert/polyphase_stage.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct RateUp {
+    std::uint32_t rate = 0;
+    PolyphaseStage stage;
+    std::uint64_t inputs = 0;  // values pushed
+    std::uint64_t outputs = 0; // values given out
+};
+
+// Whether init_rate_up takes this rate.
+bool rate_up_accepts(std::uint32_t rate);
+
+// An interpolator at the start of a stream, to 11025, 22050 or 44100 Hz.
+RateUp init_rate_up(std::uint32_t rate);
+
+// The most values that one push of count input values gives, at any rate.
+constexpr std::size_t rate_up_room(std::size_t count)
+{
+    return count * 441 / 80 + 2;
+}
+
+// The most values that rate_up_finish gives.
+constexpr std::size_t rate_up_tail_room = 128;
+
+// Takes count input values and writes the outputs they complete at out,
+// which must have room for rate_up_room(count) values; returns how many.
+std::size_t rate_up_push(RateUp& interpolator, const std::int16_t* values, std::size_t count,
+                         std::int16_t* out);
+
+// Ends the stream: writes the outputs that wait for the silence after the
+// last input at out (at most rate_up_tail_room) and returns how many.
+std::size_t rate_up_finish(RateUp& interpolator, std::int16_t* out);
+
+#endif
