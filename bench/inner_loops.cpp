@@ -65,9 +65,9 @@ void wave_frames_to_values(benchmark::State& state)
     layout.channels = static_cast<int>(state.range(1));
     layout.format.sample_rate = static_cast<std::uint32_t>(state.range(2));
     const FrameDecoder decoder = init_frame_decoder(layout);
-    const InputRate rate = plan_wave_input(layout).rate;
-    const bool boxed = rate.stage == RateStage::box_filter;
-    BoxFilter box = init_box_filter(boxed ? rate.box_phases : 2);
+    const WavePlan plan = plan_wave_input(layout, false);
+    const bool boxed = plan.stage == RateStage::box_filter;
+    BoxFilter box = init_box_filter(boxed ? plan.box_phases : 2);
 
     // Pieces of 11 * 93 frames, as the converter takes them at most.
     constexpr std::size_t piece = box_window_frames * 93;

@@ -205,8 +205,8 @@ int run(int argc, const char* const* argv, Console& console)
     if (wave_input) {
         print_wave_info_line(console, input_line(inspection.layout));
         progress_start(console);
-        status =
-            convert_wav_to_alaw(r.in, r.out, inspection.layout, plan_wave_input(inspection.layout), progress);
+        status = convert_wav_to_alaw(r.in, r.out, inspection.layout,
+                                     plan_wave_input(inspection.layout, options.g711), progress);
     } else {
         print_alaw_info_line(console,
                              WaveLine{WaveLineCoding::bits, options.wave_bits, options.wave_rate, 1});

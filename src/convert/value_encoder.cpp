@@ -1,6 +1,7 @@
 #include "convert/value_encoder.h"
 
 #include "alaw/alaw_tables.h"
+#include "convert/g711.h"
 
 ValueEncoder init_value_encoder(Encoding encoding)
 {
@@ -18,6 +19,10 @@ ValueEncoder init_value_encoder(Encoding encoding)
 void encode_values(const ValueEncoder& encoder, const std::int16_t* values, std::size_t count,
                    std::uint8_t* codes)
 {
+    if (encoder.encoding == Encoding::g711) {
+        alaw_line_codes(values, count, codes);
+        return;
+    }
     // Four codes a round, and the table in a local: a store through a char
     // pointer may alias anything, so a table read through the encoder would
     // be loaded again after every code.

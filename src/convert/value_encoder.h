@@ -7,6 +7,7 @@
 
 enum class Encoding {
     ladder, // the program's own level ladder: the value's high byte picks the code
+    g711,   // G.711's: the code of the interval that holds the value
 };
 
 struct ValueEncoder {

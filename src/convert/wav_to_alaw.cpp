@@ -5,6 +5,7 @@
 #include "convert/decimator.h"
 #include "convert/frame_decoder.h"
 #include "convert/g711.h"
+#include "convert/rate_down.h"
 #include "convert/value_encoder.h"
 
 namespace {
@@ -172,9 +173,9 @@ ConvertStatus convert_frame_values(InStream& in, OutStream& out, const WaveLayou
     FrameValues source;
     source.decoder = init_frame_decoder(layout);
     source.encoder = init_value_encoder(plan.encoding);
-    source.boxed = plan.rate.stage == RateStage::box_filter;
+    source.boxed = plan.stage == RateStage::box_filter;
     if (source.boxed) {
-        source.box = init_box_filter(plan.rate.box_phases);
+        source.box = init_box_filter(plan.box_phases);
     }
     const std::uint64_t data_size = layout.data_size;
     std::uint64_t consumed_bytes = 0;
@@ -193,22 +194,59 @@ ConvertStatus convert_frame_values(InStream& in, OutStream& out, const WaveLayou
     return finish(in, out);
 }
 
-// The decimator's rates: every whole frame of the data goes through the
-// low-pass decimator, which gives floor(N * 8000 / rate) values for N
-// frames. A frame that the data or the input cuts short is not pushed; its
-// bytes still count for the percentage, which so reaches 100 when the file
-// holds the whole data chunk.
+// A rate stage that takes every whole frame's mean and gives
+// floor(N * 8000 / rate) values for N frames: the low-pass decimator, or
+// with -g the band-limited resampler of 11025, 22050 and 44100 Hz.
+struct Filter {
+    RateStage stage = RateStage::decimator;
+    Decimator decimator;
+    RateDown rate_down;
+};
+
+Filter init_filter(const WavePlan& plan)
+{
+    Filter filter;
+    filter.stage = plan.stage;
+    if (plan.stage == RateStage::rate_down) {
+        filter.rate_down = init_rate_down(plan.rate);
+    } else {
+        filter.decimator = init_decimator(plan.rate);
+    }
+    return filter;
+}
+
+std::size_t filter_push(Filter& filter, const std::int16_t* values, std::size_t count, std::int16_t* out)
+{
+    return filter.stage == RateStage::rate_down ? rate_down_push(filter.rate_down, values, count, out)
+                                                : decimator_push(filter.decimator, values, count, out);
+}
+
+std::size_t filter_finish(Filter& filter, std::int16_t* out)
+{
+    return filter.stage == RateStage::rate_down ? rate_down_finish(filter.rate_down, out)
+                                                : decimator_finish(filter.decimator, out);
+}
+
+// The most values that a push of a whole chunk, or the end, gives.
+constexpr std::size_t most(std::size_t a, std::size_t b)
+{
+    return a > b ? a : b;
+}
+constexpr std::size_t filtered_room =
+    most(most(decimator_room(frames_at_once), rate_down_room(frames_at_once)),
+         most(decimator_tail_room, rate_down_tail_room));
+
+// Every whole frame of the data goes through the filter. A frame that the
+// data or the input cuts short is not pushed; its bytes still count for the
+// percentage, which so reaches 100 when the file holds the whole data chunk.
 ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& layout, const WavePlan& plan,
                                const ProgressHook& progress)
 {
     const FrameDecoder decoder = init_frame_decoder(layout);
     const ValueEncoder encoder = init_value_encoder(plan.encoding);
-    Decimator decimator = init_decimator(layout.format.sample_rate);
+    Filter filter = init_filter(plan);
     std::int16_t means[frames_at_once];
-    constexpr std::size_t filtered_room = decimator_room(frames_at_once) + decimator_tail_room;
     std::int16_t filtered[filtered_room];
-    static_assert(filtered_room >= decimator_room(frames_at_once) && filtered_room >= decimator_tail_room,
-                  "a push of a whole chunk and the stream's end must fit the buffer");
     const std::uint64_t frame_bytes = decoder.frame_bytes;
     const std::uint64_t data_size = layout.data_size;
     std::uint64_t consumed_bytes = 0;
@@ -231,8 +269,8 @@ ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& l
             // A frame around a refill, or one that a percentage step ends in.
             count = 1;
         }
-        put_values(encoder, filtered,
-                   decimator_push(decimator, means, static_cast<std::size_t>(count), filtered), out);
+        put_values(encoder, filtered, filter_push(filter, means, static_cast<std::size_t>(count), filtered),
+                   out);
         if (consumed_bytes >= step.next) {
             report_progress(progress, percent_at(step, consumed_bytes));
         }
@@ -240,7 +278,7 @@ ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& l
     if (consumed_bytes >= step.next) {
         report_progress(progress, percent_at(step, consumed_bytes));
     }
-    put_values(encoder, filtered, decimator_finish(decimator, filtered), out);
+    put_values(encoder, filtered, filter_finish(filter, filtered), out);
     return finish(in, out);
 }
 
@@ -260,7 +298,7 @@ ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout
     case WaveRoute::values:
         break;
     }
-    if (plan.rate.stage == RateStage::decimator) {
+    if (plan.stage == RateStage::decimator || plan.stage == RateStage::rate_down) {
         return convert_filtered(in, out, layout, plan, progress);
     }
     return convert_frame_values(in, out, layout, plan, progress);

@@ -12,22 +12,30 @@
 // How frames become 8000 Hz values.
 enum class RateStage {
     none,       // 8000 Hz: a value per frame
-    box_filter, // 11025, 22050, 44100 Hz: the fixed box filter of 11 frames
+    box_filter, // the classic way for 11025, 22050, 44100 Hz: the fixed box filter of 11 frames
     decimator,  // 12000 to 96000 Hz: the low-pass FIR decimator
+    rate_down,  // 11025, 22050, 44100 Hz with -g: the band-limited resampler at the exact ratio
 };
 
-// One accepted input rate and what serves it.
+// One accepted input rate and what serves it, the classic way and with -g.
 struct InputRate {
     std::uint32_t rate;
     RateStage stage;
     int box_phases; // values per window of 11 frames (box filter only)
+    RateStage g711_stage;
 };
 
 constexpr InputRate input_rates[] = {
-    {8000, RateStage::none, 1},        {11025, RateStage::box_filter, 8}, {22050, RateStage::box_filter, 4},
-    {44100, RateStage::box_filter, 2}, {12000, RateStage::decimator, 1},  {16000, RateStage::decimator, 1},
-    {24000, RateStage::decimator, 1},  {32000, RateStage::decimator, 1},  {48000, RateStage::decimator, 1},
-    {96000, RateStage::decimator, 1},
+    {8000, RateStage::none, 1, RateStage::none},
+    {11025, RateStage::box_filter, 8, RateStage::rate_down},
+    {22050, RateStage::box_filter, 4, RateStage::rate_down},
+    {44100, RateStage::box_filter, 2, RateStage::rate_down},
+    {12000, RateStage::decimator, 1, RateStage::decimator},
+    {16000, RateStage::decimator, 1, RateStage::decimator},
+    {24000, RateStage::decimator, 1, RateStage::decimator},
+    {32000, RateStage::decimator, 1, RateStage::decimator},
+    {48000, RateStage::decimator, 1, RateStage::decimator},
+    {96000, RateStage::decimator, 1, RateStage::decimator},
 };
 
 // The entry of an accepted rate; nullptr for any other.
@@ -41,11 +49,14 @@ enum class WaveRoute {
 
 struct WavePlan {
     WaveRoute route = WaveRoute::values;
-    InputRate rate = input_rates[0];
+    std::uint32_t rate = 8000;
+    RateStage stage = RateStage::none;
+    int box_phases = 1;
     Encoding encoding = Encoding::ladder; // for the values route
 };
 
-// For a layout that inspect_wave_input accepted.
-WavePlan plan_wave_input(const WaveLayout& layout);
+// For a layout that inspect_wave_input accepted; g711 for -g, G.711's
+// levels and band-limited rate changes.
+WavePlan plan_wave_input(const WaveLayout& layout, bool g711);
 
 #endif

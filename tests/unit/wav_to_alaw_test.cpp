@@ -36,7 +36,7 @@ Conversion convert(const Bytes& file)
         return result;
     }
     std::vector<std::int32_t> calls;
-    result.status = convert_wav_to_alaw(input.in, out, inspection.layout, plan_wave_input(inspection.layout),
+    result.status = convert_wav_to_alaw(input.in, out, inspection.layout, plan_wave_input(inspection.layout, false),
                                         record_progress(calls));
     result.output = read_file(out_name);
     result.shown = shown_changes(calls);

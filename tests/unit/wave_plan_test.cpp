@@ -1,6 +1,7 @@
 #include "convert/wave_plan.h"
 
 #include "convert/decimator.h"
+#include "convert/rate_down.h"
 
 #include <gtest/gtest.h>
 
@@ -45,11 +46,39 @@ TEST(WavePlan, RouteAndRateStage)
         {pcm, 2, 48000, WaveRoute::values, RateStage::decimator, 1},
     };
     for (const auto& row : rows) {
-        const WavePlan plan = plan_wave_input(layout_of(row.coding, row.channels, row.rate));
+        const WavePlan plan = plan_wave_input(layout_of(row.coding, row.channels, row.rate), false);
         EXPECT_EQ(plan.route, row.route) << row.rate;
-        EXPECT_EQ(plan.rate.rate, row.rate);
-        EXPECT_EQ(plan.rate.stage, row.stage) << row.rate;
-        EXPECT_EQ(plan.rate.box_phases, row.box_phases) << row.rate;
+        EXPECT_EQ(plan.rate, row.rate);
+        EXPECT_EQ(plan.stage, row.stage) << row.rate;
+        EXPECT_EQ(plan.box_phases, row.box_phases) << row.rate;
+        EXPECT_EQ(plan.encoding, Encoding::ladder);
+    }
+}
+
+// With -g the box filter's rates go through the band-limited resampler,
+// values are encoded by G.711, and carried codes stay carried.
+TEST(WavePlan, HighFidelity)
+{
+    const struct {
+        SampleCoding coding;
+        int channels;
+        std::uint32_t rate;
+        WaveRoute route;
+        RateStage stage;
+    } rows[] = {
+        {SampleCoding::alaw, 1, 8000, WaveRoute::carry_alaw, RateStage::none},
+        {SampleCoding::mulaw, 1, 8000, WaveRoute::carry_mulaw, RateStage::none},
+        {SampleCoding::integer, 1, 8000, WaveRoute::values, RateStage::none},
+        {SampleCoding::integer, 2, 11025, WaveRoute::values, RateStage::rate_down},
+        {SampleCoding::integer, 1, 22050, WaveRoute::values, RateStage::rate_down},
+        {SampleCoding::alaw, 1, 44100, WaveRoute::values, RateStage::rate_down},
+        {SampleCoding::integer, 1, 48000, WaveRoute::values, RateStage::decimator},
+    };
+    for (const auto& row : rows) {
+        const WavePlan plan = plan_wave_input(layout_of(row.coding, row.channels, row.rate), true);
+        EXPECT_EQ(plan.route, row.route) << row.rate;
+        EXPECT_EQ(plan.stage, row.stage) << row.rate;
+        EXPECT_EQ(plan.encoding, Encoding::g711) << row.rate;
     }
 }
 
@@ -61,7 +90,7 @@ TEST(WavePlan, OnlyTheTabledRatesAreAccepted)
 }
 
 // The rates the table gives the decimator are exactly those it has a chain
-// of stages for.
+// of stages for, and those it gives the resampler those it takes.
 TEST(WavePlan, DecimatorRatesHaveTheirChains)
 {
     int decimated = 0;
@@ -69,6 +98,7 @@ TEST(WavePlan, DecimatorRatesHaveTheirChains)
         const bool has_chain = init_decimator(entry.rate).stage_count > 0;
         EXPECT_EQ(has_chain, entry.stage == RateStage::decimator) << entry.rate;
         decimated += entry.stage == RateStage::decimator ? 1 : 0;
+        EXPECT_EQ(rate_down_accepts(entry.rate), entry.g711_stage == RateStage::rate_down) << entry.rate;
     }
     EXPECT_EQ(decimated, decimator_chain_count);
 }
