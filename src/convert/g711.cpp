@@ -42,19 +42,21 @@ constexpr std::uint8_t code_of_13_bits(int p)
     return static_cast<std::uint8_t>((sign | segment << 4 | step) ^ 0x55);
 }
 
-// Line codes by (value + 4) >> 3, offset by 4096: the last entry, 4096,
-// is what 32764 ... 32767 round to, and takes 4095's code, so that no
-// value needs a clamp.
-constexpr int line_code_offset = 4096;
+// Line codes by a value's 16 bits read as unsigned, shifted right by 2:
+// (value + 4) >> 3 is (value >> 2) + 1 halved, so a quarter of the values'
+// range picks the code, and a loop needs only a shift to form the index.
+// What 32764 ... 32767 round to, 4096, takes 4095's code.
 struct LineCodeTable {
-    std::uint8_t codes[2 * line_code_offset + 1];
+    std::uint8_t codes[1 << 14];
 };
 
 constexpr LineCodeTable make_line_code_table()
 {
     LineCodeTable table{};
-    for (int p = -line_code_offset; p <= line_code_offset; ++p) {
-        table.codes[p + line_code_offset] = bit_reverse(code_of_13_bits(p < 4095 ? p : 4095));
+    for (int quarter = 0; quarter < (1 << 14); ++quarter) {
+        const int signed_quarter = quarter < (1 << 13) ? quarter : quarter - (1 << 14);
+        const int p = (signed_quarter + 1) >> 1;
+        table.codes[quarter] = bit_reverse(code_of_13_bits(p < 4095 ? p : 4095));
     }
     return table;
 }
@@ -115,9 +117,24 @@ std::uint8_t alaw_code(std::int16_t value)
 
 void alaw_line_codes(const std::int16_t* values, std::size_t count, std::uint8_t* out)
 {
-    const std::uint8_t* codes = line_code_table.codes + line_code_offset;
-    for (std::size_t i = 0; i < count; ++i) {
-        out[i] = codes[(values[i] + 4) >> 3];
+    // Four codes a round, all loaded before any is stored: a store through
+    // a char pointer may alias the values, which would otherwise be loaded
+    // again after every code.
+    const std::uint8_t* codes = line_code_table.codes;
+    const auto quarter = [](std::int16_t v) { return static_cast<std::uint16_t>(v) >> 2; };
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const std::uint8_t a = codes[quarter(values[i])];
+        const std::uint8_t b = codes[quarter(values[i + 1])];
+        const std::uint8_t c = codes[quarter(values[i + 2])];
+        const std::uint8_t d = codes[quarter(values[i + 3])];
+        out[i] = a;
+        out[i + 1] = b;
+        out[i + 2] = c;
+        out[i + 3] = d;
+    }
+    for (; i < count; ++i) {
+        out[i] = codes[quarter(values[i])];
     }
 }
 

@@ -21,7 +21,7 @@ std::int16_t g711_mulaw_level(std::uint8_t code);
 std::uint8_t alaw_code(std::int16_t value);
 
 // The line codes (alaw_code bit-reversed) of count values, from a table of
-// 8 KiB that the compiler makes.
+// 16 KiB that the compiler makes.
 void alaw_line_codes(const std::int16_t* values, std::size_t count, std::uint8_t* out);
 
 // The 8-bit WAVE sample (128 is zero) nearest to a 16-bit value: halves
