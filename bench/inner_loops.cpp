@@ -39,9 +39,10 @@ std::vector<unsigned char> noise(std::size_t count)
 // in MiB (a long input makes the pair table at 8 bits and 8000 Hz).
 void alaw_codes_to_samples(benchmark::State& state)
 {
-    const CodeExpansion expansion = init_code_expansion(
-        static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)),
-        static_cast<std::uint64_t>(state.range(2)) * 1024 * 1024);
+    const CodeExpansion expansion =
+        init_code_expansion(plan_alaw_input(static_cast<std::int32_t>(state.range(0)),
+                                            static_cast<std::int32_t>(state.range(1)), false),
+                            static_cast<std::uint64_t>(state.range(2)) * 1024 * 1024);
     const std::vector<unsigned char> codes = noise(input_bytes);
     // Six 16-bit copies per code at most, and the slack behind the last.
     std::vector<unsigned char> samples(codes.size() * 12 + expansion_slack);

@@ -180,12 +180,13 @@ int run(int argc, const char* const* argv, Console& console)
         return fatal_error(console, "Not a raw A-law or WAVE file: %s\n", input_name);
     }
     WaveInspection inspection;
+    const AlawPlan alaw_plan = plan_alaw_input(options.wave_bits, options.wave_rate, options.g711);
     if (wave_input) {
         inspection = inspect_wave_input(r.in, detection);
         if (inspection.check != WaveCheck::ok) {
             return wave_check_failure(r, inspection);
         }
-    } else if (!alaw_input_fits_wave(input_size, options.wave_bits, options.wave_rate)) {
+    } else if (!alaw_input_fits_wave(input_size, alaw_plan)) {
         return fatal_error(console, "Input too large for a WAV file: %s\n", input_name);
     }
 
@@ -211,7 +212,7 @@ int run(int argc, const char* const* argv, Console& console)
         print_alaw_info_line(console,
                              WaveLine{WaveLineCoding::bits, options.wave_bits, options.wave_rate, 1});
         progress_start(console);
-        status = convert_alaw_to_wav(r.in, r.out, options.wave_bits, options.wave_rate, input_size, progress);
+        status = convert_alaw_to_wav(r.in, r.out, alaw_plan, input_size, progress);
     }
     return conversion_result(r, status);
 }

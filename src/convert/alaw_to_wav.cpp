@@ -1,47 +1,32 @@
 #include "convert/alaw_to_wav.h"
 
+#include "alaw/alaw_tables.h"
+#include "convert/byte_order.h"
 #include "convert/code_expansion.h"
+#include "convert/g711.h"
+#include "convert/rate_up.h"
 
 // The loops copy a code's whole repeated run and step on by its samples.
 static_assert(expansion_slack <= out_overrun, "the output room's overrun must take a code's whole run");
 
-std::uint64_t wave_samples_for_codes(std::uint64_t codes, std::int32_t rate)
-{
-    const RepeatPattern pattern = repeat_pattern(rate);
-    std::uint64_t samples = (codes / pattern.phases) * 11;
-    if (pattern.phases == 1) {
-        return codes;
-    }
-    for (std::uint64_t phase = 0; phase < codes % pattern.phases; ++phase) {
-        samples += pattern.copies[phase];
-    }
-    return samples;
-}
+namespace {
 
-bool alaw_input_fits_wave(std::uint64_t input_size, std::int32_t bits, std::int32_t rate)
-{
-    const std::uint64_t block_align = bits == 8 ? 1 : 2;
-    return wave_samples_for_codes(input_size, rate) * block_align + 36 <= 0xFFFFFFFFu;
-}
+// Codes taken from the input at once by the interpolating stage.
+constexpr std::size_t codes_at_once = 1024;
+constexpr std::size_t interpolated_room = rate_up_room(codes_at_once) > rate_up_tail_room
+                                              ? rate_up_room(codes_at_once)
+                                              : rate_up_tail_room;
 
-WaveHeader provisional_wave_header(std::int32_t bits, std::int32_t rate, std::uint64_t input_size)
+// The repeat stage: the sample bytes of each code, copied after the
+// pattern, come from one table per run. Returns the sample bytes written.
+std::uint64_t expand_repeated(InStream& in, OutStream& out, const AlawPlan& plan, std::uint64_t input_size,
+                              const ProgressHook& progress)
 {
-    WaveHeader header = init_wave_header(bits, static_cast<std::uint32_t>(rate));
-    set_wave_sizes(header, static_cast<std::uint32_t>(input_size));
-    return header;
-}
-
-ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, std::int32_t bits, std::int32_t rate,
-                                  std::uint64_t input_size, const ProgressHook& progress)
-{
-    const WaveHeader provisional = provisional_wave_header(bits, rate, input_size);
-    write_wave_header(out, provisional);
-
-    const CodeExpansion expansion = init_code_expansion(bits, rate, input_size);
+    const CodeExpansion expansion = init_code_expansion(plan, input_size);
     const std::size_t most = most_bytes_per_code(expansion);
     int phase = 0;
     std::uint64_t codes_read = 0;
-    std::uint64_t bytes_written = 0; // sample bytes handed to the output buffer
+    std::uint64_t bytes_written = 0;
     PercentStep step = percent_start(input_size);
 
     for (;;) {
@@ -73,8 +58,96 @@ ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, std::int32_t bit
             report_progress(progress, percent_at(step, codes_read));
         }
     }
+    return bytes_written;
+}
 
-    const std::uint64_t samples_written = bytes_written / expansion.width;
+// Writes count 16-bit values as samples of the plan's width.
+std::size_t put_samples(OutStream& out, const AlawPlan& plan, const std::int16_t* values, std::size_t count)
+{
+    const std::size_t width = plan.bits == 8 ? 1 : 2;
+    const OutRoom room = out_room(out, count * width);
+    if (width == 2) {
+        for (std::size_t i = 0; i < count; ++i) {
+            store_u16_le(room.bytes + 2 * i, static_cast<std::uint16_t>(values[i]));
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            room.bytes[i] = nearest_eight_bit(values[i]);
+        }
+    }
+    out_commit(out, count * width);
+    return count * width;
+}
+
+// The interpolating stage: each code's G.711 level through the band-limited
+// interpolator, then each output to the writer. Returns the sample bytes
+// written.
+std::uint64_t expand_interpolated(InStream& in, OutStream& out, const AlawPlan& plan,
+                                  std::uint64_t input_size, const ProgressHook& progress)
+{
+    std::int16_t level_of[256];
+    for (int code = 0; code < 256; ++code) {
+        level_of[code] = g711_alaw_level(bit_reverse(static_cast<std::uint8_t>(code)));
+    }
+    RateUp interpolator = init_rate_up(static_cast<std::uint32_t>(plan.rate));
+    std::int16_t levels[codes_at_once];
+    std::int16_t outputs[interpolated_room];
+    std::uint64_t codes_read = 0;
+    std::uint64_t bytes_written = 0;
+    PercentStep step = percent_start(input_size);
+
+    while (!out.error) {
+        InWindow codes = in_window(in);
+        if (codes.size == 0) {
+            if (!in_fill(in)) {
+                break;
+            }
+            codes = in_window(in);
+        }
+        std::size_t count = codes.size < codes_at_once ? codes.size : codes_at_once;
+        if (count > step.next - codes_read) {
+            count = static_cast<std::size_t>(step.next - codes_read);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            levels[i] = level_of[codes.bytes[i]];
+        }
+        in_consume(in, count);
+        codes_read += count;
+        bytes_written += put_samples(out, plan, outputs, rate_up_push(interpolator, levels, count, outputs));
+        if (codes_read >= step.next) {
+            report_progress(progress, percent_at(step, codes_read));
+        }
+    }
+    bytes_written += put_samples(out, plan, outputs, rate_up_finish(interpolator, outputs));
+    return bytes_written;
+}
+
+} // namespace
+
+bool alaw_input_fits_wave(std::uint64_t input_size, const AlawPlan& plan)
+{
+    const std::uint64_t block_align = plan.bits == 8 ? 1 : 2;
+    return wave_samples_for_codes(plan, input_size) * block_align + 36 <= 0xFFFFFFFFu;
+}
+
+WaveHeader provisional_wave_header(const AlawPlan& plan, std::uint64_t input_size)
+{
+    WaveHeader header = init_wave_header(plan.bits, static_cast<std::uint32_t>(plan.rate));
+    set_wave_sizes(header, static_cast<std::uint32_t>(input_size));
+    return header;
+}
+
+ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, const AlawPlan& plan,
+                                  std::uint64_t input_size, const ProgressHook& progress)
+{
+    const WaveHeader provisional = provisional_wave_header(plan, input_size);
+    write_wave_header(out, provisional);
+
+    const std::uint64_t bytes_written = plan.stage == OutputStage::rate_up
+                                            ? expand_interpolated(in, out, plan, input_size, progress)
+                                            : expand_repeated(in, out, plan, input_size, progress);
+
+    const std::uint64_t samples_written = bytes_written / (plan.bits == 8 ? 1 : 2);
     WaveHeader final_header = provisional;
     const bool fits = bytes_written + 36 <= 0xFFFFFFFFu;
     set_wave_sizes(final_header, static_cast<std::uint32_t>(samples_written));

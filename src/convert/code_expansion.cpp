@@ -2,6 +2,7 @@
 
 #include "alaw/alaw_tables.h"
 #include "convert/byte_order.h"
+#include "convert/g711.h"
 
 #include <cstring>
 
@@ -45,27 +46,38 @@ RepeatPattern repeat_pattern(std::int32_t rate)
     }
 }
 
-CodeExpansion init_code_expansion(std::int32_t bits, std::int32_t rate, std::uint64_t codes)
+CodeExpansion init_code_expansion(const AlawPlan& plan, std::uint64_t codes)
 {
     CodeExpansion expansion;
-    const RepeatPattern pattern = repeat_pattern(rate);
-    expansion.width = bits == 8 ? 1 : 2;
+    const RepeatPattern pattern = repeat_pattern(plan.rate);
+    expansion.width = plan.bits == 8 ? 1 : 2;
     expansion.phases = pattern.phases;
     for (int phase = 0; phase < pattern.phases; ++phase) {
         expansion.advance[phase] = static_cast<unsigned char>(pattern.copies[phase] * expansion.width);
     }
 
-    // The sample bytes of every code: the level's high byte at 8 bits, and
-    // 0x8000 - level, low byte first, at 16 bits (so the two widths come out
-    // with opposite polarity, which the files this program writes keep).
+    // The sample bytes of every code. The ladder's: the level's high byte at
+    // 8 bits, and 0x8000 - level, low byte first, at 16 bits (so the two
+    // widths come out with opposite polarity, which the files this program
+    // writes keep). G.711's: its level at 16 bits, the nearest 8-bit value
+    // at 8.
     const ALawTables& tables = alaw_tables();
     for (int code = 0; code < 256; ++code) {
-        const std::uint16_t level = tables.decode_table[code];
         unsigned char* bytes = expansion.sample[code];
-        if (expansion.width == 2) {
-            store_u16_le(bytes, static_cast<std::uint16_t>(0x8000u - level));
+        if (plan.decoder == LevelDecoder::g711) {
+            const std::int16_t level = g711_alaw_level(bit_reverse(static_cast<std::uint8_t>(code)));
+            if (expansion.width == 2) {
+                store_u16_le(bytes, static_cast<std::uint16_t>(level));
+            } else {
+                bytes[0] = nearest_eight_bit(level);
+            }
         } else {
-            bytes[0] = static_cast<unsigned char>(level >> 8);
+            const std::uint16_t level = tables.decode_table[code];
+            if (expansion.width == 2) {
+                store_u16_le(bytes, static_cast<std::uint16_t>(0x8000u - level));
+            } else {
+                bytes[0] = static_cast<unsigned char>(level >> 8);
+            }
         }
         // The repeated runs serve the higher rates only.
         for (std::size_t i = 0; expansion.phases > 1 && i < expansion_slack; ++i) {

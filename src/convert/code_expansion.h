@@ -3,6 +3,8 @@
 #ifndef ORVANE_CODE_EXPANSION_H
 #define ORVANE_CODE_EXPANSION_H
 
+#include "convert/alaw_plan.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,8 +39,8 @@ struct CodeExpansion {
 
 constexpr std::uint64_t pair_table_min_codes = 4 * 1024 * 1024;
 
-// For an input of the given number of codes.
-CodeExpansion init_code_expansion(std::int32_t bits, std::int32_t rate, std::uint64_t codes);
+// For the repeat stage, and an input of the given number of codes.
+CodeExpansion init_code_expansion(const AlawPlan& plan, std::uint64_t codes);
 
 // The most bytes that one code turns into at this width and rate.
 std::size_t most_bytes_per_code(const CodeExpansion& expansion);

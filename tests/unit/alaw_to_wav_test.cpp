@@ -27,7 +27,8 @@ Conversion convert(const Bytes& codes, std::int32_t bits, std::int32_t rate, std
     }
     std::vector<std::int32_t> calls;
     const std::uint64_t size = input_size < 0 ? codes.size() : static_cast<std::uint64_t>(input_size);
-    result.status = convert_alaw_to_wav(input.in, out, bits, rate, size, record_progress(calls));
+    result.status =
+        convert_alaw_to_wav(input.in, out, plan_alaw_input(bits, rate, false), size, record_progress(calls));
     result.output = read_file(out_name);
     result.shown = shown_changes(calls);
     return result;
@@ -93,7 +94,29 @@ TEST(WaveSamplesForCodes, RepeatPatternCounts)
         {44100, 1000, 5500}, {44100, 1001, 5505},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(wave_samples_for_codes(row.codes, row.rate), row.samples) << row.rate << " " << row.codes;
+        EXPECT_EQ(wave_samples_for_codes(plan_alaw_input(16, row.rate, false), row.codes), row.samples)
+            << row.rate << " " << row.codes;
+    }
+}
+
+// With -g above 8000 Hz: floor(codes * rate / 8000), also where codes * rate
+// would not fit 64 bits.
+TEST(WaveSamplesForCodes, InterpolatedCounts)
+{
+    const struct {
+        std::int32_t rate;
+        std::uint64_t codes;
+        std::uint64_t samples;
+    } rows[] = {
+        {11025, 0, 0},       {11025, 1, 1},
+        {11025, 1000, 1378}, {22050, 1, 2},
+        {22050, 1000, 2756}, {44100, 1, 5},
+        {44100, 1000, 5512}, {44100, 8000, 44100},
+        {8000, 1000, 1000},  {44100, std::uint64_t{1} << 60, 6355479794145243955u},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(wave_samples_for_codes(plan_alaw_input(8, row.rate, true), row.codes), row.samples)
+            << row.rate << " " << row.codes;
     }
 }
 
@@ -291,17 +314,19 @@ TEST(AlawInputFitsWave, FourGibibyteBoundary)
         {22050, 8, 1561806276}, {22050, 16, 780903137}, {44100, 8, 780903138},  {44100, 16, 390451569},
     };
     for (const auto& row : rows) {
-        EXPECT_TRUE(alaw_input_fits_wave(0, row.bits, row.rate));
-        EXPECT_TRUE(alaw_input_fits_wave(row.largest, row.bits, row.rate)) << row.rate << " " << row.bits;
-        EXPECT_FALSE(alaw_input_fits_wave(row.largest + 1, row.bits, row.rate))
+        EXPECT_TRUE(alaw_input_fits_wave(0, plan_alaw_input(row.bits, row.rate, false)));
+        EXPECT_TRUE(alaw_input_fits_wave(row.largest, plan_alaw_input(row.bits, row.rate, false)))
             << row.rate << " " << row.bits;
-        EXPECT_FALSE(alaw_input_fits_wave(std::uint64_t{1} << 40, row.bits, row.rate));
+        EXPECT_FALSE(alaw_input_fits_wave(row.largest + 1, plan_alaw_input(row.bits, row.rate, false)))
+            << row.rate << " " << row.bits;
+        EXPECT_FALSE(
+            alaw_input_fits_wave(std::uint64_t{1} << 40, plan_alaw_input(row.bits, row.rate, false)));
     }
 }
 
 TEST(ProvisionalWaveHeader, OneSamplePerCodeAtAnyRate)
 {
-    const WaveHeader header = provisional_wave_header(16, 44100, 1000);
+    const WaveHeader header = provisional_wave_header(plan_alaw_input(16, 44100, false), 1000);
     EXPECT_EQ(header.sample_rate, 44100u);
     EXPECT_EQ(header.data_size, 2000u);
     EXPECT_EQ(header.riff_size, 2036u);
