@@ -18,7 +18,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;
     }
-    const std::uint8_t* encode = alaw_tables().encode_table;
+    const std::uint8_t* encode = ladder_tables().ladder_code;
 
     // 300 Hz up to 3400 Hz, the telephone band, at half of full scale.
     const double rate = 8000.0;

@@ -36,16 +36,16 @@ constexpr void fill_level_table(std::uint16_t (&level_table)[256])
     level_table[255] = 0xFFFF;
 }
 
-constexpr ALawTables compute_alaw_tables()
+constexpr LadderTables compute_ladder_tables()
 {
-    ALawTables tables{};
+    LadderTables tables{};
     std::uint16_t level_table[256]{};
     fill_level_table(level_table);
 
     for (int x = 0; x < 256; ++x) {
         const std::uint8_t plain = bit_reverse(static_cast<std::uint8_t>(x ^ 0xAA));
         const int m = plain & 0x7F;
-        tables.decode_table[x] = (plain & 0x80) ? level_table[128 - m] : level_table[128 + m];
+        tables.ladder_level[x] = (plain & 0x80) ? level_table[128 - m] : level_table[128 + m];
     }
 
     for (int v = 0; v < 256; ++v) {
@@ -60,12 +60,12 @@ constexpr ALawTables compute_alaw_tables()
         if (lower) {
             n |= 0x80;
         }
-        tables.encode_table[v] = static_cast<std::uint8_t>(bit_reverse(static_cast<std::uint8_t>(n)) ^ 0xAA);
+        tables.ladder_code[v] = static_cast<std::uint8_t>(bit_reverse(static_cast<std::uint8_t>(n)) ^ 0xAA);
     }
     return tables;
 }
 
-constexpr ALawTables computed_tables = compute_alaw_tables();
+constexpr LadderTables computed_tables = compute_ladder_tables();
 
 } // namespace
 
@@ -107,7 +107,7 @@ void translate_bytes(const std::uint8_t* in, std::size_t count, const std::uint8
     }
 }
 
-const ALawTables& alaw_tables()
+const LadderTables& ladder_tables()
 {
     return computed_tables;
 }

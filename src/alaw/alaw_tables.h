@@ -1,16 +1,18 @@
-// The two lookup tables every converted sample passes through.
+// The program's own level ladder, which its classic conversions have always
+// used (not G.711's levels: see convert/g711.h), and the bit order of the
+// line.
 #ifndef ORVANE_ALAW_TABLES_H
 #define ORVANE_ALAW_TABLES_H
 
 #include <cstddef>
 #include <cstdint>
 
-// Line code -> 16-bit level (0x8000 is zero) and 8-bit linear value
-// (128 is zero) -> line code. Line codes are stored bit-reversed, as an
-// ISDN line carries them.
-struct ALawTables {
-    std::uint16_t decode_table[256];
-    std::uint8_t encode_table[256];
+// The ladder's two tables: line code -> 16-bit level (0x8000 is zero), and
+// 8-bit linear value (128 is zero) -> line code. Line codes are stored
+// bit-reversed, as an ISDN line carries them.
+struct LadderTables {
+    std::uint16_t ladder_level[256];
+    std::uint8_t ladder_code[256];
 };
 
 // Bit k of the argument becomes bit 7 - k of the result.
@@ -35,6 +37,6 @@ void translate_bytes(const std::uint8_t* in, std::size_t count, const std::uint8
 // The tables, computed by the compiler, so that a run pays nothing for
 // them: built at run time they cost a run on a one-second file half of its
 // instructions.
-const ALawTables& alaw_tables();
+const LadderTables& ladder_tables();
 
 #endif

@@ -61,7 +61,7 @@ CodeExpansion init_code_expansion(const AlawPlan& plan, std::uint64_t codes)
     // widths come out with opposite polarity, which the files this program
     // writes keep). G.711's: its level at 16 bits, the nearest 8-bit value
     // at 8.
-    const ALawTables& tables = alaw_tables();
+    const LadderTables& tables = ladder_tables();
     for (int code = 0; code < 256; ++code) {
         unsigned char* bytes = expansion.sample[code];
         if (plan.decoder == LevelDecoder::g711) {
@@ -72,7 +72,7 @@ CodeExpansion init_code_expansion(const AlawPlan& plan, std::uint64_t codes)
                 bytes[0] = nearest_eight_bit(level);
             }
         } else {
-            const std::uint16_t level = tables.decode_table[code];
+            const std::uint16_t level = tables.ladder_level[code];
             if (expansion.width == 2) {
                 store_u16_le(bytes, static_cast<std::uint16_t>(0x8000u - level));
             } else {

@@ -9,7 +9,7 @@ ValueEncoder init_value_encoder(Encoding encoding)
     encoder.encoding = encoding;
     // A value's 8-bit offset form (128 is zero) is its high byte with the
     // sign bit flipped.
-    const std::uint8_t* encode = alaw_tables().encode_table;
+    const std::uint8_t* encode = ladder_tables().ladder_code;
     for (int high = 0; high < 256; ++high) {
         encoder.by_high_byte[high] = encode[high ^ 0x80];
     }

@@ -44,7 +44,7 @@ ConvertStatus convert_carried(InStream& in, OutStream& out, const WaveLayout& la
                               const ProgressHook& progress)
 {
     const auto carry = route == WaveRoute::carry_alaw ? carry_alaw_codes : carry_mulaw_codes;
-    unsigned char last_code = alaw_tables().encode_table[128];
+    unsigned char last_code = ladder_tables().ladder_code[128];
     const std::uint64_t data_size = layout.data_size;
     std::uint64_t consumed_bytes = 0;
     PercentStep step = percent_start(data_size);

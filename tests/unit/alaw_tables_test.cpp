@@ -18,11 +18,11 @@ std::uint8_t line_code_of(unsigned plain)
 // Entry 0 is reachable through neither.
 std::uint16_t ladder_entry(int index)
 {
-    const ALawTables& tables = alaw_tables();
+    const LadderTables& tables = ladder_tables();
     if (index >= 128) {
-        return tables.decode_table[line_code_of(static_cast<unsigned>(index - 128))];
+        return tables.ladder_level[line_code_of(static_cast<unsigned>(index - 128))];
     }
-    return tables.decode_table[line_code_of(0x80u | static_cast<unsigned>(128 - index))];
+    return tables.ladder_level[line_code_of(0x80u | static_cast<unsigned>(128 - index))];
 }
 
 // The ladder's distance from 0x8000 for magnitude index m, written from the
@@ -126,20 +126,20 @@ TEST(DecodeTable, TellingCodes)
         {0xAA, 0x00, 0x8010}, {0xAB, 0x80, 0x8010}, {0x2A, 0x01, 0x8020}, {0x2B, 0x81, 0x7FE0},
         {0xD4, 0x7E, 0xF820}, {0xD5, 0xFE, 0x07E0}, {0x54, 0x7F, 0xFFFF}, {0x55, 0xFF, 0x03E0},
     };
-    const ALawTables& tables = alaw_tables();
+    const LadderTables& tables = ladder_tables();
     for (const auto& row : rows) {
         EXPECT_EQ(bit_reverse(static_cast<std::uint8_t>(row.code ^ 0xAA)), row.plain) << std::hex << row.code;
         EXPECT_EQ(line_code_of(row.plain), row.code) << std::hex << row.plain;
-        EXPECT_EQ(tables.decode_table[row.code], row.level) << std::hex << row.code;
+        EXPECT_EQ(tables.ladder_level[row.code], row.level) << std::hex << row.code;
     }
 }
 
 TEST(DecodeTable, SignBitSelectsTheHalf)
 {
-    const ALawTables& tables = alaw_tables();
+    const LadderTables& tables = ladder_tables();
     std::set<std::uint16_t> levels;
     for (int code = 0; code < 256; ++code) {
-        const std::uint16_t level = tables.decode_table[code];
+        const std::uint16_t level = tables.ladder_level[code];
         levels.insert(level);
         EXPECT_GE(level, 0x03E0) << code;
         if ((code & 1) == 0) {
@@ -165,13 +165,13 @@ TEST(EncodeTable, TellingValues)
         {127, 127, 0x80, 0xAB, 0x8010}, {128, 128, 0x00, 0xAA, 0x8010}, {129, 129, 0x10, 0xA2, 0x8120},
         {130, 130, 0x1F, 0x52, 0x8210}, {248, 248, 0x7E, 0xD4, 0xF820}, {249, 255, 0x7F, 0x54, 0xFFFF},
     };
-    const ALawTables& tables = alaw_tables();
+    const LadderTables& tables = ladder_tables();
     for (const auto& row : rows) {
         for (int v = row.first_v; v <= row.last_v; ++v) {
-            const std::uint8_t code = tables.encode_table[v];
+            const std::uint8_t code = tables.ladder_code[v];
             EXPECT_EQ(code, row.code) << "v " << v;
             EXPECT_EQ(bit_reverse(code) ^ 0x55u, row.plain) << "v " << v;
-            EXPECT_EQ(tables.decode_table[code], row.level) << "v " << v;
+            EXPECT_EQ(tables.ladder_level[code], row.level) << "v " << v;
         }
     }
 }
@@ -180,7 +180,7 @@ TEST(EncodeTable, TellingValues)
 // (w * 256), mirrored to the sign-set codes for values below 128.
 TEST(EncodeTable, EveryValuePicksTheFirstLevelAboveItsKey)
 {
-    const ALawTables& tables = alaw_tables();
+    const LadderTables& tables = ladder_tables();
     for (int v = 0; v < 256; ++v) {
         const bool lower = v < 128;
         const std::uint32_t key = static_cast<std::uint32_t>(lower ? 255 - v : v) * 256;
@@ -189,17 +189,17 @@ TEST(EncodeTable, EveryValuePicksTheFirstLevelAboveItsKey)
             ++m;
         }
         const unsigned plain = static_cast<unsigned>(m) | (lower ? 0x80u : 0u);
-        EXPECT_EQ(tables.encode_table[v], line_code_of(plain)) << "v " << v;
+        EXPECT_EQ(tables.ladder_code[v], line_code_of(plain)) << "v " << v;
     }
 }
 
 TEST(EncodeTable, UsesSixtyFourCodesOfEachSign)
 {
-    const ALawTables& tables = alaw_tables();
+    const LadderTables& tables = ladder_tables();
     std::set<std::uint8_t> lower;
     std::set<std::uint8_t> upper;
     for (int v = 0; v < 256; ++v) {
-        const std::uint8_t code = tables.encode_table[v];
+        const std::uint8_t code = tables.ladder_code[v];
         ((code & 1) ? lower : upper).insert(code);
     }
     EXPECT_EQ(lower.size(), 64u);
@@ -208,8 +208,8 @@ TEST(EncodeTable, UsesSixtyFourCodesOfEachSign)
 
 TEST(EncodeDecode, RoundTripThroughTheHighByte)
 {
-    const ALawTables& tables = alaw_tables();
-    auto back = [&tables](int v) { return tables.decode_table[tables.encode_table[v]] >> 8; };
+    const LadderTables& tables = ladder_tables();
+    auto back = [&tables](int v) { return tables.ladder_level[tables.ladder_code[v]] >> 8; };
 
     int exact = 0;
     for (int v = 0; v < 256; ++v) {

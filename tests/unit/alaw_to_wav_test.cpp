@@ -54,10 +54,10 @@ std::vector<int> repeat_pattern(std::int32_t rate)
 Bytes expected_samples(const Bytes& codes, std::int32_t bits, std::int32_t rate)
 {
     const std::vector<int> pattern = repeat_pattern(rate);
-    const ALawTables& tables = alaw_tables();
+    const LadderTables& tables = ladder_tables();
     Bytes samples;
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        const std::uint16_t level = tables.decode_table[codes[i]];
+        const std::uint16_t level = tables.ladder_level[codes[i]];
         const auto wide = static_cast<std::uint16_t>(0x8000u - level);
         for (int c = 0; c < pattern[i % pattern.size()]; ++c) {
             if (bits == 8) {
@@ -124,7 +124,7 @@ TEST(WaveSamplesForCodes, InterpolatedCounts)
 // describes exactly that, at every rate and width.
 TEST(AlawToWav, SamplesAndFinalHeader)
 {
-    const std::uint8_t* encode = alaw_tables().encode_table;
+    const std::uint8_t* encode = ladder_tables().ladder_code;
     Bytes codes;
     for (int v : {10, 40, 70, 100, 130, 160, 190, 220, 250, 5, 128}) {
         codes.push_back(encode[v]);
@@ -188,7 +188,7 @@ TEST(AlawToWav, SampleBytesAtBothWidths)
     Bytes narrow;
     Bytes wide;
     for (const auto& row : rows) {
-        EXPECT_EQ(alaw_tables().decode_table[row.code], row.level) << std::hex << int(row.code);
+        EXPECT_EQ(ladder_tables().ladder_level[row.code], row.level) << std::hex << int(row.code);
         codes.push_back(row.code);
         narrow.push_back(row.narrow);
         wide.push_back(row.wide_low);

@@ -36,8 +36,8 @@ Conversion convert(const Bytes& file)
         return result;
     }
     std::vector<std::int32_t> calls;
-    result.status = convert_wav_to_alaw(input.in, out, inspection.layout, plan_wave_input(inspection.layout, false),
-                                        record_progress(calls));
+    result.status = convert_wav_to_alaw(input.in, out, inspection.layout,
+                                        plan_wave_input(inspection.layout, false), record_progress(calls));
     result.output = read_file(out_name);
     result.shown = shown_changes(calls);
     return result;
@@ -130,7 +130,7 @@ TEST(WavToAlaw, TwoWords)
 {
     const Conversion c = convert(canonical_wave(8000, 16, 1, 4, {0x00, 0x00, 0xFF, 0x7F}));
     EXPECT_EQ(c.output, Bytes({0xAA, 0x54}));
-    EXPECT_EQ(c.output, Bytes({alaw_tables().encode_table[128], alaw_tables().encode_table[255]}));
+    EXPECT_EQ(c.output, Bytes({ladder_tables().ladder_code[128], ladder_tables().ladder_code[255]}));
     EXPECT_EQ(c.shown, std::vector<std::int32_t>({50, 100}));
 }
 
@@ -160,7 +160,7 @@ TEST(WavToAlaw, FinalPercentage)
 // last whole frame's, however that frame was read.
 TEST(WavToAlaw, ShortInputRepeatsTheLastWholeFrame)
 {
-    const std::uint8_t* encode = alaw_tables().encode_table;
+    const std::uint8_t* encode = ladder_tables().ladder_code;
     const Bytes ramp_bytes(std::begin(ramp), std::end(ramp));
     Bytes ramp_and_a_half = ramp_bytes;
     ramp_and_a_half.insert(ramp_and_a_half.end(), {7, 7, 7});
@@ -197,7 +197,7 @@ TEST(WavToAlaw, StartsAtTheDataChunk)
     append_chunk(chunks, "LIST", Bytes(9, 0xEE));
     append_chunk(chunks, "data", {10, 200, 128});
     append_chunk(chunks, "id3 ", Bytes(8, 0xEE));
-    const std::uint8_t* encode = alaw_tables().encode_table;
+    const std::uint8_t* encode = ladder_tables().ladder_code;
     EXPECT_EQ(convert(riff_file(chunks)).output, Bytes({encode[10], encode[200], encode[128]}));
 }
 
@@ -221,7 +221,7 @@ TEST(WavToAlaw, LongOutputInOrder)
     const Conversion c =
         convert(canonical_wave(8000, 8, 1, static_cast<std::uint32_t>(samples.size()), samples));
 
-    const std::uint8_t* encode = alaw_tables().encode_table;
+    const std::uint8_t* encode = ladder_tables().ladder_code;
     Bytes expected;
     for (unsigned char v : samples) {
         expected.push_back(encode[v]);
@@ -254,7 +254,7 @@ TEST(WavToAlaw, LongInputAcrossBuffers)
         {44100, 16, 1, {32, 87}},
         {44100, 8, 2, {32, 87}},
     };
-    const std::uint8_t* encode = alaw_tables().encode_table;
+    const std::uint8_t* encode = ladder_tables().ladder_code;
     for (const auto& row : rows) {
         const std::size_t frame_bytes = static_cast<std::size_t>((row.bits + 7) / 8) * row.channels;
         const std::size_t windows = 2 * in_buffer_size / (11 * frame_bytes) + 7;
