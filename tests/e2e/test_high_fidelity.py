@@ -7,6 +7,7 @@ a 16-bit value m goes to the code of the nearest 13-bit value
 p = (m + 4) >> 3 (halves up, at most 4095; a negative p by its magnitude
 -p - 1), and a code decodes to the middle of its interval."""
 
+import hashlib
 import math
 import shutil
 import struct
@@ -152,6 +153,27 @@ class RateChanges(HighFidelityCase):
         self.assertEqual(len(samples), 44100)
         for j in range(500, 43600, 331):
             self.assertAlmostEqual(samples[j], 16000 * math.sin(2 * math.pi * 1000 * j / 44100), delta=700)
+
+
+class EveryHost(HighFidelityCase):
+    # Inputs from integers only, through every stage of -g; the digests are
+    # what the native build gives, and the Windows, s390x and ARM builds
+    # are held to them.
+    def test_same_bytes_on_every_host(self):
+        frames = []
+        for i in range(44100 // 4):
+            frames += [(i * 7919 + (i * i) % 30011) % 65536 - 32768, ((i * 104729) >> 3) % 20000 - 10000]
+        codes = bytes((i * 7919 + (i * i) % 251) % 256 for i in range(4000))
+        cases = [
+            ("in44.wav", wave_bytes(words(frames), rate=44100, channels=2), (), "a755ce0468b2f456a1d019654395526296f4402f95ac2bc5abf1b63853cfa224"),
+            ("in22.wav", wave_bytes(words(frames[::2]), rate=22050), (), "e07f4f638443e82955d8cbc6eddd7e65a227829073d158542c7cdc7ff2bf9129"),
+            ("in.711", codes, ("-f44",), "a38ba0ca3188a1679eae2f6c3260cc0888a666f9bf1c1ace27d95754d41d41cb"),
+            ("in.711", codes, ("-f11", "-q8"), "44e7f801eb8f65cd7d767a7f4a850401f5be36ccb7b9f0389ec5a27f20b5afeb"),
+        ]
+        for name, image, options, digest in cases:
+            with self.subTest(name=name, options=options):
+                output = self.convert(name, image, *options)
+                self.assertEqual(hashlib.sha256(output).hexdigest(), digest)
 
 
 @NEEDS_SOX
