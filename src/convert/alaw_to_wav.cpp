@@ -16,6 +16,8 @@ constexpr std::size_t codes_at_once = 1024;
 constexpr std::size_t interpolated_room = rate_up_room(codes_at_once) > rate_up_tail_room
                                               ? rate_up_room(codes_at_once)
                                               : rate_up_tail_room;
+// What one push gives must fit the output buffer at its smallest, 16-bit.
+static_assert(2 * interpolated_room <= out_first_buffer_size, "a push's samples must fit the output buffer");
 
 // The repeat stage: the sample bytes of each code, copied after the
 // pattern, come from one table per run. Returns the sample bytes written.
