@@ -2264,5 +2264,5 @@ constexpr std::int32_t rate_up_coefficients[rate_up_phases * rate_up_taps] = {
 
 // clang-format on
 
-constexpr SplitTaps<rate_down_phases* rate_down_taps> rate_down_split = split_taps(rate_down_coefficients);
-constexpr SplitTaps<rate_up_phases* rate_up_taps> rate_up_split = split_taps(rate_up_coefficients);
+constexpr SplitTaps<rate_down_phases * rate_down_taps> rate_down_split = split_taps(rate_down_coefficients);
+constexpr SplitTaps<rate_up_phases * rate_up_taps> rate_up_split = split_taps(rate_up_coefficients);
