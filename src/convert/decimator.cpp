@@ -1,5 +1,7 @@
 #include "convert/decimator.h"
 
+#include "convert/fir_blocks.h"
+
 #include <cstring>
 
 namespace {
@@ -82,7 +84,13 @@ template <int Taps> std::size_t run_half_band(DecimatorStage& stage, std::int16_
         evens[m] = 0;
     }
     const std::int16_t* middle = x + stage.centre;
+    std::int16_t centres[decimator_stage_capacity / 2];
     for (std::size_t j = 0; j < n; ++j) {
+        centres[j] = middle[2 * j];
+    }
+    const std::size_t blocks = half_band_outputs_in_blocks(
+        evens, centres, n, stage.high, stage.low, stage.even_taps, stage.centre_high, stage.centre_low, out);
+    for (std::size_t j = blocks; j < n; ++j) {
         const std::int16_t* e = evens + j;
         std::int32_t high_sum = 0;
         std::int32_t low_sum = 0;
@@ -190,6 +198,10 @@ void init_stage(DecimatorStage& stage, const FirStage* fir)
         stage.half_band = true;
         stage.centre = (fir->taps - 1) / 2;
         stage.centre_tap = fir->coefficients[stage.centre];
+        stage.even_taps = evens;
+        const std::int32_t centre_high = (stage.centre_tap + (1 << (split_bits - 1))) >> split_bits;
+        stage.centre_high = static_cast<std::int16_t>(centre_high);
+        stage.centre_low = static_cast<std::int16_t>(stage.centre_tap - centre_high * (1 << split_bits));
         stage.padded_taps =
             (evens + decimator_taps_at_once - 1) / decimator_taps_at_once * decimator_taps_at_once;
         for (int k = 0; k < evens; ++k) {

@@ -48,6 +48,9 @@ struct DecimatorStage {
     bool half_band = false;
     int centre = 0; // of a half-band stage's window
     std::int32_t centre_tap = 0;
+    std::int16_t centre_high = 0; // the centre tap split as the others
+    std::int16_t centre_low = 0;
+    int even_taps = 0; // of a half-band stage, before padding
     std::int16_t high[decimator_most_taps] = {};
     std::int16_t low[decimator_most_taps] = {};
     std::int16_t values[decimator_stage_capacity + decimator_taps_at_once] = {};

@@ -1,5 +1,7 @@
 #include "convert/polyphase_stage.h"
 
+#include "convert/fir_blocks.h"
+
 #include <cstring>
 
 namespace {
@@ -37,12 +39,7 @@ template <int Taps> std::size_t run_windows(PolyphaseStage& stage, std::int16_t*
         }
         const std::int64_t sum = static_cast<std::int64_t>(high_sum) * (1 << split_taps_bits) + low_sum;
         out[n] = clamp16((sum + rounding) >> coefficient_bits);
-        // Without branches, whose outcome follows the ratio and is hard to
-        // predict: a step is less than two input steps.
-        fraction += stage.step;
-        const int whole = (fraction >= stage.phases) + (fraction >= 2 * stage.phases);
-        fraction -= whole * stage.phases;
-        window += static_cast<std::size_t>(whole);
+        step_polyphase(stage, window, fraction);
     }
     stage.window = window;
     stage.fraction = fraction;
@@ -53,16 +50,18 @@ template <int Taps> std::size_t run_windows(PolyphaseStage& stage, std::int16_t*
 
 std::size_t run_polyphase_stage(PolyphaseStage& stage, std::int16_t* out, std::size_t most)
 {
-    std::size_t made = 0;
+    std::size_t made = polyphase_outputs_in_blocks(stage, out, most);
+    out += made;
+    most -= made;
     switch (stage.taps) {
     case 32:
-        made = run_windows<32>(stage, out, most);
+        made += run_windows<32>(stage, out, most);
         break;
     case 40:
-        made = run_windows<40>(stage, out, most);
+        made += run_windows<40>(stage, out, most);
         break;
     default:
-        made = run_windows<0>(stage, out, most);
+        made += run_windows<0>(stage, out, most);
         break;
     }
     const std::size_t drop = stage.window < stage.filled ? stage.window : stage.filled;

@@ -25,6 +25,17 @@ struct PolyphaseStage {
     int fraction = 0;
 };
 
+// Moves a window on by one output's step. Without branches, whose outcome
+// follows the ratio and is hard to predict: a step is less than two input
+// steps.
+inline void step_polyphase(const PolyphaseStage& stage, std::size_t& window, int& fraction)
+{
+    fraction += stage.step;
+    const int whole = (fraction >= stage.phases) + (fraction >= 2 * stage.phases);
+    fraction -= whole * stage.phases;
+    window += static_cast<std::size_t>(whole);
+}
+
 // Forms the outputs whose windows lie within the values held, at most
 // `most` of them, at out; returns how many. Then drops the values that no
 // coming output needs.
