@@ -1,26 +1,13 @@
 #include "convert/decimator.h"
 
 #include "convert/fir_blocks.h"
+#include "convert/fir_output.h"
 
 #include <cstring>
 
 namespace {
 
 constexpr int split_bits = decimator_split_bits;
-
-// Round half up: add half a unit and shift, which floors negative sums too.
-constexpr std::int64_t rounding = std::int64_t{1} << (coefficient_bits - 1);
-
-std::int16_t clamp16(std::int64_t value)
-{
-    if (value > 32767) {
-        return 32767;
-    }
-    if (value < -32768) {
-        return -32768;
-    }
-    return static_cast<std::int16_t>(value);
-}
 
 // Forms the stage's outputs as long as their windows lie within the values
 // held, up to most of them; returns how many. Called with the padded tap
@@ -47,7 +34,7 @@ std::size_t run_windows(DecimatorStage& stage, std::int16_t* out, std::size_t mo
             low_sum += x[t] * low[t];
         }
         const std::int64_t sum = static_cast<std::int64_t>(high_sum) * (1 << split_bits) + low_sum;
-        out[n] = clamp16((sum + rounding) >> coefficient_bits);
+        out[n] = fir_output(sum);
         if (Down != 0) {
             window += Down;
         } else {
@@ -100,7 +87,7 @@ template <int Taps> std::size_t run_half_band(DecimatorStage& stage, std::int16_
         }
         const std::int64_t sum = static_cast<std::int64_t>(high_sum) * (1 << split_bits) + low_sum +
                                  static_cast<std::int64_t>(stage.centre_tap) * middle[2 * j];
-        out[j] = clamp16((sum + rounding) >> coefficient_bits);
+        out[j] = fir_output(sum);
     }
     stage.window += 2 * n;
     return n;

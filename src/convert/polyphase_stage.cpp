@@ -1,23 +1,11 @@
 #include "convert/polyphase_stage.h"
 
 #include "convert/fir_blocks.h"
+#include "convert/fir_output.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr std::int64_t rounding = std::int64_t{1} << (coefficient_bits - 1);
-
-std::int16_t clamp16(std::int64_t value)
-{
-    if (value > 32767) {
-        return 32767;
-    }
-    if (value < -32768) {
-        return -32768;
-    }
-    return static_cast<std::int16_t>(value);
-}
 
 // With the tap count a constant, the compiler lays each window's products
 // out as whole vectors of multiply-and-add.
@@ -38,7 +26,7 @@ template <int Taps> std::size_t run_windows(PolyphaseStage& stage, std::int16_t*
             low_sum += x[t] * low[t];
         }
         const std::int64_t sum = static_cast<std::int64_t>(high_sum) * (1 << split_taps_bits) + low_sum;
-        out[n] = clamp16((sum + rounding) >> coefficient_bits);
+        out[n] = fir_output(sum);
         step_polyphase(stage, window, fraction);
     }
     stage.window = window;
