@@ -1,5 +1,7 @@
 #include "convert/decimator.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +11,6 @@
 #include <vector>
 
 namespace {
-
-using Values = std::vector<std::int16_t>;
 
 const std::uint32_t rates[] = {12000, 16000, 24000, 32000, 48000, 96000};
 
@@ -43,30 +43,6 @@ std::size_t expected_count(std::uint32_t rate, std::size_t n)
 }
 
 const double pi = 3.14159265358979323846;
-
-Values tone(std::uint32_t rate, double frequency, double amplitude, std::size_t n)
-{
-    Values values(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        values[i] =
-            static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * pi * frequency * i / rate)));
-    }
-    return values;
-}
-
-// Noise from a fixed seed over the whole 16-bit range.
-Values noise(std::size_t n)
-{
-    Values values(n);
-    std::uint32_t state = 2463534242u;
-    for (std::int16_t& v : values) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        v = static_cast<std::int16_t>(static_cast<std::int32_t>(state >> 16) - 32768);
-    }
-    return values;
-}
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "convert/rate_down.h"
 #include "convert/rate_up.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +12,6 @@
 #include <vector>
 
 namespace {
-
-using Values = std::vector<std::int16_t>;
 
 // Each direction at each of its rates: the rates in and out, and the
 // stream through a new resampler, pushed in pieces whose sizes follow the
@@ -83,29 +83,6 @@ std::size_t expected_count(const Case& c, std::size_t n)
 }
 
 const double pi = 3.14159265358979323846;
-
-Values tone(std::uint32_t rate, double frequency, double amplitude, std::size_t n)
-{
-    Values values(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        values[i] =
-            static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * pi * frequency * i / rate)));
-    }
-    return values;
-}
-
-Values noise(std::size_t n)
-{
-    Values values(n);
-    std::uint32_t state = 2463534242u;
-    for (std::int16_t& v : values) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        v = static_cast<std::int16_t>(static_cast<std::int32_t>(state >> 16) - 32768);
-    }
-    return values;
-}
 
 // What a tone of frequency f leaves on the output, away from its ends
 // (50 ms each): the tone's own amplitude, by correlation, and the RMS of

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -232,4 +233,28 @@ std::vector<std::int32_t> shown_changes(const std::vector<std::int32_t>& reporte
         }
     }
     return shown;
+}
+
+Values tone(std::uint32_t rate, double frequency, double amplitude, std::size_t n)
+{
+    const double pi = 3.14159265358979323846;
+    Values values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        values[i] =
+            static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * pi * frequency * i / rate)));
+    }
+    return values;
+}
+
+Values noise(std::size_t n)
+{
+    Values values(n);
+    std::uint32_t state = 2463534242u;
+    for (std::int16_t& v : values) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        v = static_cast<std::int16_t>(static_cast<std::int32_t>(state >> 16) - 32768);
+    }
+    return values;
 }

@@ -104,4 +104,11 @@ Bytes canonical_wave(std::uint32_t rate, std::uint16_t bits, std::uint16_t chann
 // "RIFF" size "WAVE" followed by the given chunks, riff_size matching.
 Bytes riff_file(const Bytes& chunks);
 
+// 16-bit values for the rate stages: n values of a tone at a rate, rounded
+// to the nearest integer; n values of noise from a fixed seed over the
+// whole range.
+using Values = std::vector<std::int16_t>;
+Values tone(std::uint32_t rate, double frequency, double amplitude, std::size_t n);
+Values noise(std::size_t n);
+
 #endif
