@@ -31,18 +31,39 @@ WaveHeader provisional_wave_header(std::int32_t bits, std::int32_t rate, std::ui
     return header;
 }
 
+WaveHeader stream_wave_header(std::int32_t bits, std::int32_t rate, std::uint64_t input_size)
+{
+    WaveHeader header = init_wave_header(bits, static_cast<std::uint32_t>(rate));
+    if (input_size == unknown_input_size) {
+        header.data_size = 0xFFFFFFFFu;
+        header.riff_size = 0xFFFFFFFFu;
+    } else {
+        set_wave_sizes(header, static_cast<std::uint32_t>(wave_samples_for_codes(input_size, rate)));
+    }
+    return header;
+}
+
 ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, std::int32_t bits, std::int32_t rate,
                                   std::uint64_t input_size, const ProgressHook& progress)
 {
-    const WaveHeader provisional = provisional_wave_header(bits, rate, input_size);
+    const bool size_known = input_size != unknown_input_size;
+    // A file gets its header rewritten at the end, as before; only an
+    // output that cannot seek (a pipe, standard output) needs to be asked.
+    const bool streamed = !out_can_seek(out);
+    const WaveHeader provisional = streamed
+                                       ? stream_wave_header(bits, rate, input_size)
+                                       : provisional_wave_header(bits, rate, size_known ? input_size : 0);
     write_wave_header(out, provisional);
 
-    const CodeExpansion expansion = init_code_expansion(bits, rate, input_size);
+    // An input of unknown size counts as an empty one for the tables, and
+    // keeps the display at 0.
+    const std::uint64_t known_size = size_known ? input_size : 0;
+    const CodeExpansion expansion = init_code_expansion(bits, rate, known_size);
     const std::size_t most = most_bytes_per_code(expansion);
     int phase = 0;
     std::uint64_t codes_read = 0;
     std::uint64_t bytes_written = 0; // sample bytes handed to the output buffer
-    PercentStep step = percent_start(input_size);
+    PercentStep step = percent_start(known_size);
 
     for (;;) {
         InWindow codes = in_window(in);
@@ -80,8 +101,11 @@ ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, std::int32_t bit
     set_wave_sizes(final_header, static_cast<std::uint32_t>(samples_written));
 
     // When the sizes already stand right (8000 Hz, every code read) there is
-    // nothing to rewrite, so an output that cannot seek, a pipe, still works.
-    if (final_header.data_size != provisional.data_size || final_header.riff_size != provisional.riff_size) {
+    // nothing to rewrite. A header that says "up to the end" is right for
+    // an output that cannot seek whatever came.
+    const bool open_ended = streamed && !size_known;
+    if (!open_ended && (final_header.data_size != provisional.data_size ||
+                        final_header.riff_size != provisional.riff_size)) {
         // An input that grew past the format's limit while we read it leaves
         // no header that could describe it.
         if (!fits || !out_rewind(out)) {

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// The input_size of an input whose size cannot be known ahead (a pipe).
+constexpr std::uint64_t unknown_input_size = UINT64_MAX;
+
 // Samples written for the given number of codes at an output rate (see
 // repeat_pattern).
 std::uint64_t wave_samples_for_codes(std::uint64_t codes, std::int32_t rate);
@@ -18,9 +21,16 @@ bool alaw_input_fits_wave(std::uint64_t input_size, std::int32_t bits, std::int3
 // The header written before the samples: one sample per input code.
 WaveHeader provisional_wave_header(std::int32_t bits, std::int32_t rate, std::uint64_t input_size);
 
+// The header for an output that cannot go back to it: the sizes that the
+// input's codes give at the rate, or for an input of unknown size the
+// largest values the fields hold, which readers take as "up to the end".
+WaveHeader stream_wave_header(std::int32_t bits, std::int32_t rate, std::uint64_t input_size);
+
 // Converts every code from the input's current position to samples of the
 // given width (8 or 16) and rate, then rewrites the header with the sizes of
-// what was written and closes the output. The caller has printed the
+// what was written and closes the output. An output that cannot seek gets
+// stream_wave_header instead, which needs no rewriting unless the input
+// turned out other than its size said. The caller has printed the
 // information line and started the display.
 ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, std::int32_t bits, std::int32_t rate,
                                   std::uint64_t input_size, const ProgressHook& progress);

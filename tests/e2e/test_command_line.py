@@ -166,7 +166,7 @@ class IgnoredArguments(TempDirTestCase):
     def test_arguments_without_a_known_letter_are_ignored(self):
         self.write("a.711", CODES)
         expected = alaw_to_wave_expected(CODES)
-        for ignored in ["-x", "-X", "-", "--", "-1", "-!", "-Z8", "-.wav", "--HELP", "--verbose"]:
+        for ignored in ["-x", "-X", "--", "-1", "-!", "-Z8", "-.wav", "--HELP", "--verbose"]:
             with self.subTest(ignored=ignored):
                 result = self.run_program(ignored, "a.711", ignored)
                 self.assert_result(result, 0, BANNER + alaw_info(16, 8000) + alaw_progress(len(CODES)))

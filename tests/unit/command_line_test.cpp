@@ -223,7 +223,9 @@ TEST(ReadArguments, IgnoredArgumentsAndNames)
         const char* input_name;  // nullptr: none
         const char* output_name; // nullptr: none
     } rows[] = {
-        {{"-x", "-", "--", "---help", "--HELP", "--versions"}, nullptr, nullptr},
+        {{"-x", "--", "---help", "--HELP", "--versions"}, nullptr, nullptr},
+        {{"-", "-o", "-"}, "-", "-"},
+        {{"-o-", "-q8", "-"}, "-", "-"},
         {{"a.711", "-x", "-Z8"}, "a.711", nullptr},
         {{"-output.wav", "in.711"}, "in.711", "utput.wav"},
         {{"in.711", "-o"}, "in.711", ""},
