@@ -13,6 +13,11 @@
 //   7     the input is named "in.WAV" instead of "in", so that an A-law
 //         input's default output name is the input itself
 //
+// Each input runs twice with those options: from the file, and through a
+// pipe under the same name (a symbolic link to the pipe's read end), so that
+// detection from the read-ahead and the streamed WAVE data meet every input
+// as well. An input larger than the pipe holds runs from the file only.
+//
 // Besides the sanitizers' own checks the target aborts when a run ends with
 // a status other than 0 or 1, or leaves a file descriptor open.
 
@@ -28,6 +33,7 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -139,21 +145,46 @@ std::string output_argument(int choice, const std::string& dir, const std::strin
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// The input as the read end of a pipe that holds all of it and whose write
+// end is closed, named by a symbolic link at input; false when the bytes do
+// not fit into the pipe. read_end is closed by the caller after the run.
+bool make_pipe_input(const std::string& input, const std::uint8_t* data, std::size_t size, int& read_end)
 {
-    if (size == 0) {
-        return 0;
+    int ends[2];
+    if (pipe(ends) != 0) {
+        std::perror("pipe");
+        std::abort();
     }
-    const FuzzFolder& f = folder();
-    const unsigned options = data[0];
-    const std::string input = f.path + ((options & 0x80u) != 0 ? "/in.WAV" : "/in");
-    if (!write_file(input, data + 1, size - 1)) {
+#ifdef F_SETPIPE_SZ
+    if (size > 65536) {
+        fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(size));
+    }
+#endif
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t n = write(ends[1], data + written, size - written);
+        if (n <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    close(ends[1]);
+    if (written < size) {
+        close(ends[0]);
+        return false;
+    }
+    const std::string target = "/dev/fd/" + std::to_string(ends[0]);
+    if (symlink(target.c_str(), input.c_str()) != 0) {
         std::perror(input.c_str());
         std::abort();
     }
+    read_end = ends[0];
+    return true;
+}
 
+void run_once(const FuzzFolder& f, unsigned options, const std::string& input)
+{
     static const char* const rates[] = {"-f8", "-f11", "-f22", "-f44"};
     std::vector<std::string> arguments = {"orvane", input, (options & 1u) != 0 ? "-q8" : "-q16",
                                           rates[(options >> 1) & 3u]};
@@ -184,5 +215,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     empty_folder(f.path);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) {
+        return 0;
+    }
+    const FuzzFolder& f = folder();
+    const unsigned options = data[0];
+    const std::string input = f.path + ((options & 0x80u) != 0 ? "/in.WAV" : "/in");
+    if (!write_file(input, data + 1, size - 1)) {
+        std::perror(input.c_str());
+        std::abort();
+    }
+    run_once(f, options, input);
+
+    int read_end = -1;
+    if (make_pipe_input(input, data + 1, size - 1, read_end)) {
+        run_once(f, options, input);
+        close(read_end);
+    }
     return 0;
 }

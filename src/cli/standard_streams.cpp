@@ -24,10 +24,13 @@ bool is_standard_output(const std::string& output_name)
     return false;
 #else
     // By identity: a name that does not exist yet is not standard output.
+    // Devices are left out: where standard output is /dev/null or the
+    // terminal, the texts cannot spoil the audio.
     struct stat output;
     struct stat standard;
-    return stat(output_name.c_str(), &output) == 0 && fstat(STDOUT_FILENO, &standard) == 0 &&
-           output.st_dev == standard.st_dev && output.st_ino == standard.st_ino;
+    return stat(output_name.c_str(), &output) == 0 && !S_ISCHR(output.st_mode) &&
+           fstat(STDOUT_FILENO, &standard) == 0 && output.st_dev == standard.st_dev &&
+           output.st_ino == standard.st_ino;
 #endif
 }
 

@@ -9,8 +9,8 @@
 bool is_standard_stream_name(const std::string& name);
 
 // True when writing to the named output writes to the process's standard
-// output: "-", or a name of the same file ("/dev/stdout", or the file that
-// standard output was redirected to).
+// output: "-", or a name of the same file or pipe ("/dev/stdout", or the
+// file that standard output was redirected to), though not of a device.
 bool is_standard_output(const std::string& output_name);
 
 // Whether the arguments send the audio to standard output: the output that
