@@ -14,9 +14,8 @@
 //         input's default output name is the input itself
 //
 // Each input runs twice with those options: from the file, and through a
-// pipe under the same name (a symbolic link to the pipe's read end), so that
-// detection from the read-ahead and the streamed WAVE data meet every input
-// as well. An input larger than the pipe holds runs from the file only.
+// FIFO under the same name that a thread fills, so that detection from the
+// read-ahead and the streamed WAVE data meet every input as well.
 //
 // Besides the sanitizers' own checks the target aborts when a run ends with
 // a status other than 0 or 1, or leaves a file descriptor open.
@@ -33,7 +32,11 @@
 #include <system_error>
 #include <vector>
 
+#include <csignal>
+#include <thread>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -145,45 +148,60 @@ std::string output_argument(int choice, const std::string& dir, const std::strin
     }
 }
 
-// The input as the read end of a pipe that holds all of it and whose write
-// end is closed, named by a symbolic link at input; false when the bytes do
-// not fit into the pipe. read_end is closed by the caller after the run.
-bool make_pipe_input(const std::string& input, const std::uint8_t* data, std::size_t size, int& read_end)
+// The input as a FIFO at input, which a thread fills once the run opens it
+// and closes, so that the run reads to an end. A run that never opens it
+// (it failed before) releases the thread through stop_pipe_writer.
+struct PipeWriter {
+    std::string name;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::thread thread;
+};
+
+void write_into_fifo(const PipeWriter& writer)
 {
-    int ends[2];
-    if (pipe(ends) != 0) {
-        std::perror("pipe");
-        std::abort();
+    const int descriptor = open(writer.name.c_str(), O_WRONLY);
+    if (descriptor < 0) {
+        return;
     }
-#ifdef F_SETPIPE_SZ
-    if (size > 65536) {
-        fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(size));
-    }
-#endif
-    fcntl(ends[1], F_SETFL, O_NONBLOCK);
     std::size_t written = 0;
-    while (written < size) {
-        const ssize_t n = write(ends[1], data + written, size - written);
+    while (written < writer.size) {
+        // Fails (EPIPE, with SIGPIPE ignored) once a run stops reading early.
+        const ssize_t n = write(descriptor, writer.data + written, writer.size - written);
         if (n <= 0) {
             break;
         }
         written += static_cast<std::size_t>(n);
     }
-    close(ends[1]);
-    if (written < size) {
-        close(ends[0]);
-        return false;
-    }
-    const std::string target = "/dev/fd/" + std::to_string(ends[0]);
-    if (symlink(target.c_str(), input.c_str()) != 0) {
+    close(descriptor);
+}
+
+void start_pipe_writer(PipeWriter& writer, const std::string& input, const std::uint8_t* data,
+                       std::size_t size)
+{
+    static const bool ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)ignored;
+    if (mkfifo(input.c_str(), 0600) != 0) {
         std::perror(input.c_str());
         std::abort();
     }
-    read_end = ends[0];
-    return true;
+    writer.name = input;
+    writer.data = data;
+    writer.size = size;
+    writer.thread = std::thread(write_into_fifo, std::cref(writer));
 }
 
-void run_once(const FuzzFolder& f, unsigned options, const std::string& input)
+void stop_pipe_writer(PipeWriter& writer)
+{
+    // A writer still waiting for a reader gets one that it cannot block on.
+    const int reader = open(writer.name.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.thread.join();
+    if (reader >= 0) {
+        close(reader);
+    }
+}
+
+void run_once(const FuzzFolder& f, unsigned options, const std::string& input, PipeWriter* writer)
 {
     static const char* const rates[] = {"-f8", "-f11", "-f22", "-f44"};
     std::vector<std::string> arguments = {"orvane", input, (options & 1u) != 0 ? "-q8" : "-q16",
@@ -206,6 +224,9 @@ void run_once(const FuzzFolder& f, unsigned options, const std::string& input)
     console.err = f.sink;
     const int descriptors = count_open_descriptors();
     const int status = run(static_cast<int>(arguments.size()), argv.data(), console);
+    if (writer != nullptr) {
+        stop_pipe_writer(*writer);
+    }
     if (status != 0 && status != 1) {
         std::fprintf(stderr, "run returned %d\n", status);
         std::abort();
@@ -231,12 +252,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::perror(input.c_str());
         std::abort();
     }
-    run_once(f, options, input);
+    run_once(f, options, input, nullptr);
 
-    int read_end = -1;
-    if (make_pipe_input(input, data + 1, size - 1, read_end)) {
-        run_once(f, options, input);
-        close(read_end);
-    }
+    // The FIFO takes the file's place under the same name.
+    PipeWriter writer;
+    start_pipe_writer(writer, input, data + 1, size - 1);
+    run_once(f, options, input, &writer);
     return 0;
 }

@@ -61,7 +61,7 @@ bool same_file(const std::string& a, const std::string& b)
     }
     std::error_code error;
     const bool same = fs::equivalent(file_path(a), file_path(b), error);
-    return !error && same;
+    return error ? same_fifo(a, b) : same;
 }
 
 int wave_check_failure(Run& r, const WaveInspection& inspection)

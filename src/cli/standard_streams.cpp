@@ -34,6 +34,20 @@ bool is_standard_output(const std::string& output_name)
 #endif
 }
 
+bool same_fifo(const std::string& a, const std::string& b)
+{
+#ifdef _WIN32
+    (void)a;
+    (void)b;
+    return false;
+#else
+    struct stat first;
+    struct stat second;
+    return stat(a.c_str(), &first) == 0 && S_ISFIFO(first.st_mode) && stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+#endif
+}
+
 bool arguments_send_audio_to_standard_output(int argc, const char* const* argv)
 {
     const char* input = nullptr;

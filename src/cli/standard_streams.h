@@ -13,6 +13,10 @@ bool is_standard_stream_name(const std::string& name);
 // file that standard output was redirected to), though not of a device.
 bool is_standard_output(const std::string& output_name);
 
+// True when both names are one FIFO, which the file system library will not
+// compare: read and written by the same run it would wait for itself.
+bool same_fifo(const std::string& a, const std::string& b);
+
 // Whether the arguments send the audio to standard output: the output that
 // -o names, or with none, a "-" input. Read ahead of the command line
 // proper, which reports as it goes, so that not even the banner lands in

@@ -129,6 +129,20 @@ class PipeInput(PipeCase):
         self.assertEqual(self.read("in.711"), expected)
 
 
+    def test_a_fifo_as_its_own_output_is_refused(self):
+        # Written and read by one run, it would wait for itself for ever.
+        if posix_names_only(self):
+            self.skipTest("needs a FIFO, which a Windows program does not see as such")
+        os.mkfifo(self.path("in.711"))
+        process = subprocess.Popen(program_command() + ["in.711", "-oin.711"], cwd=self.dir,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        with open(self.path("in.711"), "wb") as handle:
+            handle.write(CODES[:100])
+        out, err = process.communicate(timeout=TIMEOUT)
+        self.assertEqual((process.returncode, out, err),
+                         (1, BANNER, b"Input and output are the same file: in.711\n"))
+
+
 class StandardOutput(PipeCase):
     def assert_audio_on_stdout(self, result, expected_output, texts):
         self.assertEqual((result.status, result.stdout, result.stderr), (0, expected_output, texts), result)
