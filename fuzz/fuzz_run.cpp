@@ -13,6 +13,10 @@
 //   7     the input is named "in.WAV" instead of "in", so that an A-law
 //         input's default output name is the input itself
 //
+// Each input runs twice with those options: from the file, and through a
+// FIFO under the same name that a thread fills, so that detection from the
+// read-ahead and the streamed WAVE data meet every input as well.
+//
 // Besides the sanitizers' own checks the target aborts when a run ends with
 // a status other than 0 or 1, or leaves a file descriptor open.
 
@@ -28,6 +32,11 @@
 #include <system_error>
 #include <vector>
 
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -139,21 +148,61 @@ std::string output_argument(int choice, const std::string& dir, const std::strin
     }
 }
 
-} // namespace
+// The input as a FIFO at input, which a thread fills once the run opens it
+// and closes, so that the run reads to an end. A run that never opens it
+// (it failed before) releases the thread through stop_pipe_writer.
+struct PipeWriter {
+    std::string name;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::thread thread;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void write_into_fifo(const PipeWriter& writer)
 {
-    if (size == 0) {
-        return 0;
+    const int descriptor = open(writer.name.c_str(), O_WRONLY);
+    if (descriptor < 0) {
+        return;
     }
-    const FuzzFolder& f = folder();
-    const unsigned options = data[0];
-    const std::string input = f.path + ((options & 0x80u) != 0 ? "/in.WAV" : "/in");
-    if (!write_file(input, data + 1, size - 1)) {
+    std::size_t written = 0;
+    while (written < writer.size) {
+        // Fails (EPIPE, with SIGPIPE ignored) once a run stops reading early.
+        const ssize_t n = write(descriptor, writer.data + written, writer.size - written);
+        if (n <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    close(descriptor);
+}
+
+void start_pipe_writer(PipeWriter& writer, const std::string& input, const std::uint8_t* data,
+                       std::size_t size)
+{
+    static const bool ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)ignored;
+    if (mkfifo(input.c_str(), 0600) != 0) {
         std::perror(input.c_str());
         std::abort();
     }
+    writer.name = input;
+    writer.data = data;
+    writer.size = size;
+    writer.thread = std::thread(write_into_fifo, std::cref(writer));
+}
 
+void stop_pipe_writer(PipeWriter& writer)
+{
+    // A writer still waiting for a reader gets one that it cannot block on.
+    const int reader = open(writer.name.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.thread.join();
+    if (reader >= 0) {
+        close(reader);
+    }
+}
+
+void run_once(const FuzzFolder& f, unsigned options, const std::string& input, PipeWriter* writer)
+{
     static const char* const rates[] = {"-f8", "-f11", "-f22", "-f44"};
     std::vector<std::string> arguments = {"orvane", input, (options & 1u) != 0 ? "-q8" : "-q16",
                                           rates[(options >> 1) & 3u]};
@@ -175,6 +224,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console.err = f.sink;
     const int descriptors = count_open_descriptors();
     const int status = run(static_cast<int>(arguments.size()), argv.data(), console);
+    if (writer != nullptr) {
+        stop_pipe_writer(*writer);
+    }
     if (status != 0 && status != 1) {
         std::fprintf(stderr, "run returned %d\n", status);
         std::abort();
@@ -184,5 +236,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     empty_folder(f.path);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) {
+        return 0;
+    }
+    const FuzzFolder& f = folder();
+    const unsigned options = data[0];
+    const std::string input = f.path + ((options & 0x80u) != 0 ? "/in.WAV" : "/in");
+    if (!write_file(input, data + 1, size - 1)) {
+        std::perror(input.c_str());
+        std::abort();
+    }
+    run_once(f, options, input, nullptr);
+
+    // The FIFO takes the file's place under the same name.
+    PipeWriter writer;
+    start_pipe_writer(writer, input, data + 1, size - 1);
+    run_once(f, options, input, &writer);
     return 0;
 }

@@ -9,9 +9,10 @@ bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// A lone "-" is a name: standard input.
 bool is_option(const char* arg)
 {
-    return arg[0] == '-' || (slash_starts_options && arg[0] == '/');
+    return (arg[0] == '-' && arg[1] != '\0') || (slash_starts_options && arg[0] == '/');
 }
 
 } // namespace

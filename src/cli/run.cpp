@@ -2,12 +2,14 @@
 
 #include "cli/command_line.h"
 #include "cli/file_names.h"
+#include "cli/standard_streams.h"
 #include "convert/alaw_to_wav.h"
 #include "convert/byte_stream.h"
 #include "convert/wav_to_alaw.h"
 #include "convert/wave_input.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -35,13 +37,12 @@ struct Run {
     Run& operator=(const Run&) = delete;
 };
 
-// A size the platform cannot tell (a pipe, say) counts as 0: such an input
-// is taken as A-law and its display stays at 0.
-std::uint64_t measure_size(const std::string& name)
+// The size of an input that is a regular file; false for one that can be
+// read only once, from where it stands (a pipe, a FIFO, a terminal, or
+// standard input that is a file read part of the way already).
+bool measure_size(const InStream& in, bool standard_input, std::uint64_t& size)
 {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(file_path(name), error);
-    return error ? 0 : static_cast<std::uint64_t>(size);
+    return in_regular_size(in, size) && (!standard_input || std::ftell(in.file) == 0);
 }
 
 bool is_directory(const std::string& name)
@@ -55,9 +56,12 @@ bool is_directory(const std::string& name)
 // output that does not exist yet, a dangling link among them, is not.
 bool same_file(const std::string& a, const std::string& b)
 {
+    if (is_standard_stream_name(a) || is_standard_stream_name(b)) {
+        return false;
+    }
     std::error_code error;
     const bool same = fs::equivalent(file_path(a), file_path(b), error);
-    return !error && same;
+    return error ? same_fifo(a, b) : same;
 }
 
 int wave_check_failure(Run& r, const WaveInspection& inspection)
@@ -140,7 +144,12 @@ int run(int argc, const char* const* argv, Console& console)
     console.silent = false;
     console.last_percentage = 0;
 
-    // The banner comes before any argument is looked at, so -s cannot hide it.
+    // When the audio goes to standard output, every text goes to the error
+    // stream, so that standard output holds the audio alone.
+    if (arguments_send_audio_to_standard_output(argc, argv)) {
+        console.out = console.err;
+    }
+    // The banner comes before any argument is acted on, so -s cannot hide it.
     print_banner(console);
     if (argc < 2) {
         print_usage(console, argc > 0 ? argv[0] : "orvane");
@@ -157,16 +166,26 @@ int run(int argc, const char* const* argv, Console& console)
         return fatal_error(console, "Missing input filename\n\n");
     }
     const char* input_name = options.input_name.c_str();
-    if (is_directory(options.input_name) || !in_open(r.in, input_name)) {
+    const bool standard_input = is_standard_stream_name(options.input_name);
+    const bool opened = standard_input ? in_open_standard(r.in)
+                                       : !is_directory(options.input_name) && in_open(r.in, input_name);
+    if (!opened) {
         return fatal_error(console, "Error opening %s\n", input_name);
     }
-    const std::uint64_t input_size = measure_size(options.input_name);
+    std::uint64_t input_size = 0;
+    const bool size_known = measure_size(r.in, standard_input, input_size);
 
-    // An input that shrank under us, so that a read comes up short, is
-    // taken as A-law; so is one whose size cannot be told (a pipe), which
-    // is not read ahead at all.
+    // A file is examined where it lies (an input that shrank under us, so
+    // that a read comes up short, is taken as A-law); an input that can be
+    // read only once, from what its first buffer holds, which the
+    // conversion then goes on from.
     WaveDetection detection;
-    if (input_size > 0) {
+    if (!size_known) {
+        detection = detect_stream_input(r.in);
+        if (r.in.error) {
+            return fatal_error(console, "Error reading %s\n", input_name);
+        }
+    } else if (input_size > 0) {
         detection = detect_input(r.in, input_size);
         if (r.in.error || !in_rewind(r.in)) {
             return fatal_error(console, "Error reading %s\n", input_name);
@@ -186,18 +205,24 @@ int run(int argc, const char* const* argv, Console& console)
         if (inspection.check != WaveCheck::ok) {
             return wave_check_failure(r, inspection);
         }
-    } else if (!alaw_input_fits_wave(input_size, alaw_plan)) {
+        // Without the first buffer a stream cannot go back to its samples.
+        if (!size_known && !r.in.holds_start) {
+            return fatal_error(console, "Error reading %s\n", input_name);
+        }
+    } else if (size_known && !alaw_input_fits_wave(input_size, alaw_plan)) {
         return fatal_error(console, "Input too large for a WAV file: %s\n", input_name);
     }
 
-    r.output_name = options.has_output_name
-                        ? options.output_name
-                        : replace_extension(options.input_name, wave_input ? ".711" : ".WAV");
+    // Standard input converts to standard output unless -o says otherwise.
+    r.output_name = options.has_output_name ? options.output_name
+                    : standard_input        ? options.input_name
+                                     : replace_extension(options.input_name, wave_input ? ".711" : ".WAV");
     const char* output_name = r.output_name.c_str();
     if (same_file(options.input_name, r.output_name)) {
         return fatal_error(console, "Input and output are the same file: %s\n", output_name);
     }
-    if (!out_open(r.out, output_name)) {
+    const bool standard_output = is_standard_stream_name(r.output_name);
+    if (!(standard_output ? out_open_standard(r.out) : out_open(r.out, output_name))) {
         return fatal_error(console, "Error opening %s\n", output_name);
     }
 
@@ -212,7 +237,8 @@ int run(int argc, const char* const* argv, Console& console)
         print_alaw_info_line(console,
                              WaveLine{WaveLineCoding::bits, options.wave_bits, options.wave_rate, 1});
         progress_start(console);
-        status = convert_alaw_to_wav(r.in, r.out, alaw_plan, input_size, progress);
+        status = convert_alaw_to_wav(r.in, r.out, alaw_plan, size_known ? input_size : unknown_input_size,
+                                     progress);
     }
     return conversion_result(r, status);
 }

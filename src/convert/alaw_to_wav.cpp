@@ -139,15 +139,35 @@ WaveHeader provisional_wave_header(const AlawPlan& plan, std::uint64_t input_siz
     return header;
 }
 
+WaveHeader stream_wave_header(const AlawPlan& plan, std::uint64_t input_size)
+{
+    WaveHeader header = init_wave_header(plan.bits, static_cast<std::uint32_t>(plan.rate));
+    if (input_size == unknown_input_size) {
+        header.data_size = 0xFFFFFFFFu;
+        header.riff_size = 0xFFFFFFFFu;
+    } else {
+        set_wave_sizes(header, static_cast<std::uint32_t>(wave_samples_for_codes(plan, input_size)));
+    }
+    return header;
+}
+
 ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, const AlawPlan& plan,
                                   std::uint64_t input_size, const ProgressHook& progress)
 {
-    const WaveHeader provisional = provisional_wave_header(plan, input_size);
+    const bool size_known = input_size != unknown_input_size;
+    // A file gets its header rewritten at the end, as before; only an
+    // output that cannot seek (a pipe, standard output) needs to be asked.
+    const bool streamed = !out_can_seek(out);
+    // An input of unknown size counts as an empty one for the tables, and
+    // keeps the display at 0.
+    const std::uint64_t known_size = size_known ? input_size : 0;
+    const WaveHeader provisional =
+        streamed ? stream_wave_header(plan, input_size) : provisional_wave_header(plan, known_size);
     write_wave_header(out, provisional);
 
     const std::uint64_t bytes_written = plan.stage == OutputStage::rate_up
-                                            ? expand_interpolated(in, out, plan, input_size, progress)
-                                            : expand_repeated(in, out, plan, input_size, progress);
+                                            ? expand_interpolated(in, out, plan, known_size, progress)
+                                            : expand_repeated(in, out, plan, known_size, progress);
 
     const std::uint64_t samples_written = bytes_written / (plan.bits == 8 ? 1 : 2);
     WaveHeader final_header = provisional;
@@ -155,8 +175,11 @@ ConvertStatus convert_alaw_to_wav(InStream& in, OutStream& out, const AlawPlan& 
     set_wave_sizes(final_header, static_cast<std::uint32_t>(samples_written));
 
     // When the sizes already stand right (8000 Hz, every code read) there is
-    // nothing to rewrite, so an output that cannot seek, a pipe, still works.
-    if (final_header.data_size != provisional.data_size || final_header.riff_size != provisional.riff_size) {
+    // nothing to rewrite. A header that says "up to the end" is right for
+    // an output that cannot seek whatever came.
+    const bool open_ended = streamed && !size_known;
+    if (!open_ended && (final_header.data_size != provisional.data_size ||
+                        final_header.riff_size != provisional.riff_size)) {
         // An input that grew past the format's limit while we read it leaves
         // no header that could describe it.
         if (!fits || !out_rewind(out)) {

@@ -25,6 +25,14 @@ static_assert(sizeof(off_t) * CHAR_BIT >= 64,
 #endif
 #endif
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <sys/stat.h>
+#endif
+
 struct OutWriter {
     std::FILE* file = nullptr;
     std::mutex mutex;
@@ -149,12 +157,47 @@ bool in_open(InStream& in, const char* name)
     return true;
 }
 
+bool in_open_standard(InStream& in)
+{
+    in = InStream{};
+#ifdef _WIN32
+    // Text mode would end the input at the first 0x1A and drop every CR.
+    if (_setmode(_fileno(stdin), _O_BINARY) == -1) {
+        return false;
+    }
+#endif
+    in.file = stdin;
+    in.borrowed = true;
+    in.buffer.reset(new unsigned char[in_buffer_size]);
+    in.at_start = true;
+    return true;
+}
+
 void in_close(InStream& in)
 {
     if (in.file != nullptr) {
-        std::fclose(in.file);
+        if (!in.borrowed) {
+            std::fclose(in.file);
+        }
         in.file = nullptr;
     }
+}
+
+bool in_regular_size(const InStream& in, std::uint64_t& size)
+{
+#ifdef _WIN32
+    struct _stat64 status;
+    if (_fstat64(_fileno(in.file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+        return false;
+    }
+#else
+    struct stat status;
+    if (fstat(fileno(in.file), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+#endif
+    size = static_cast<std::uint64_t>(status.st_size);
+    return true;
 }
 
 bool in_fill(InStream& in)
@@ -244,6 +287,28 @@ bool out_open(OutStream& out, const char* name)
     return true;
 }
 
+bool out_open_standard(OutStream& out)
+{
+    out = OutStream{};
+#ifdef _WIN32
+    // Text mode would write every 0x0A of the audio as CR LF.
+    std::fflush(stdout);
+    if (_setmode(_fileno(stdout), _O_BINARY) == -1) {
+        return false;
+    }
+#endif
+    out.file = stdout;
+    out.borrowed = true;
+    out.buffer.reset(new unsigned char[out_first_buffer_size + out_overrun]);
+    out.capacity = out_first_buffer_size;
+    return true;
+}
+
+bool out_can_seek(OutStream& out)
+{
+    return out.file != nullptr && std::fseek(out.file, 0, SEEK_CUR) == 0;
+}
+
 bool out_flush(OutStream& out)
 {
     if (!out.writer) {
@@ -309,7 +374,8 @@ bool out_close(OutStream& out)
     }
     write_here(out);
     out.writer.reset();
-    if (std::fclose(out.file) != 0) {
+    if (out.borrowed ? std::fflush(out.file) != 0 || std::ferror(out.file) != 0
+                     : std::fclose(out.file) != 0) {
         out.error = true;
     }
     out.file = nullptr;

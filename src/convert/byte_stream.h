@@ -34,6 +34,7 @@ struct InStream {
     bool error = false;       // the platform reported a read failure
     bool at_start = false;    // the file stands at its first byte
     bool holds_start = false; // the buffer holds the file from its first byte
+    bool borrowed = false;    // standard input: left open at the end
 };
 
 // Writes full buffers to the file on a thread of its own while the
@@ -54,10 +55,20 @@ struct OutStream {
     bool error = false;        // a write, flush, seek or close failed (a write on
                                // the writer's thread shows at the next flush)
     std::unique_ptr<OutWriter, OutWriterStop> writer;
+    bool borrowed = false; // standard output: flushed at the end, left open
 };
 
 bool in_open(InStream& in, const char* name);
 void in_close(InStream& in);
+
+// The process's standard input, in binary mode where the platform has a
+// text mode; the stream reads it but leaves it open.
+bool in_open_standard(InStream& in);
+
+// The size of an input that is a regular file, as it stands now; false for
+// anything whose size cannot be known ahead (a pipe, a FIFO, a terminal, a
+// device), which can be read only once, from where it stands.
+bool in_regular_size(const InStream& in, std::uint64_t& size);
 
 // Refills the buffer; returns false when nothing more could be read.
 bool in_fill(InStream& in);
@@ -107,6 +118,14 @@ bool in_rewind(InStream& in);
 bool in_seek(InStream& in, std::uint64_t offset);
 
 bool out_open(OutStream& out, const char* name);
+
+// The process's standard output, in binary mode where the platform has a
+// text mode; closing the stream flushes it and leaves it open.
+bool out_open_standard(OutStream& out);
+
+// True when the output can go back to a byte it has written (a file, not a
+// pipe or a terminal).
+bool out_can_seek(OutStream& out);
 
 // Hands the buffer to the file, or to the writer's thread, which takes it
 // while the stream goes on with a second one; false (and error set) when a

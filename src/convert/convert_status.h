@@ -37,7 +37,9 @@ inline PercentStep percent_start(std::uint64_t total)
     PercentStep step;
     step.total = total;
     // Without a total the display stays at its starting 0.
-    step.next = total == 0 ? UINT64_MAX : (total + 99) / 100;
+    // ceil(total / 100), without the overflow of total + 99 for a size
+    // that stands for "up to the end".
+    step.next = total == 0 ? UINT64_MAX : total / 100 + (total % 100 != 0 ? 1 : 0);
     return step;
 }
 

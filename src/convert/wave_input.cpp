@@ -1,6 +1,7 @@
 #include "convert/wave_input.h"
 
 #include "convert/byte_order.h"
+#include "convert/content_signatures.h"
 #include "convert/wave_plan.h"
 
 #include <cstring>
@@ -187,8 +188,13 @@ WaveDetection detect_input(InStream& in, std::uint64_t size)
     if (in.error) {
         return result;
     }
-    // Only an input longer than a bare header can be WAVE.
-    if (size > head_bytes && count == head_bytes) {
+    // An input longer than a bare header can be WAVE; one of exactly 44
+    // bytes only in the canonical shape, a recording whose samples never
+    // came (a caller who hung up at once).
+    const bool header_only = size == head_bytes && count == head_bytes && tag_is(head, "RIFF") &&
+                             tag_is(head + 8, "WAVE") && tag_is(head + 12, "fmt ") &&
+                             tag_is(head + 36, "data");
+    if ((size > head_bytes && count == head_bytes) || header_only) {
         std::uint64_t rf64_data_size = 0;
         const bool rf64 = ds64_data_size(head, rf64_data_size);
         if (rf64 || (tag_is(head, "RIFF") && tag_is(head + 8, "WAVE"))) {
@@ -202,6 +208,46 @@ WaveDetection detect_input(InStream& in, std::uint64_t size)
     }
     if (has_foreign_signature(head, count)) {
         result.kind = InputKind::other_format;
+        return result;
+    }
+    // The rules that look further than the fixed signatures read the first
+    // buffer of the input in place, which holds everything read so far.
+    const unsigned char* bytes = head;
+    std::size_t held = count;
+    if (in.holds_start) {
+        bytes = in.buffer.get();
+        held = in.length;
+    }
+    if (starts_like_mpeg_audio(bytes, held, size) || starts_like_markup(bytes, held)) {
+        result.kind = InputKind::other_format;
+    }
+    return result;
+}
+
+WaveDetection detect_stream_input(InStream& in)
+{
+    WaveDetection result;
+    if (!in_fill(in)) {
+        return result; // empty, or failed (in.error)
+    }
+    // The read-ahead stands for the whole input: every chunk that detection
+    // or the format's fields need must lie in it.
+    const std::uint64_t read_ahead = in.length;
+    result = detect_input(in, read_ahead);
+    if (in.error || !in_rewind(in)) {
+        in.error = true;
+        return result;
+    }
+    // A writer that cannot go back to its header leaves there a size it
+    // could not know: 0, or the largest the field holds. Such a data chunk
+    // runs to the end of the input, as does one that claims more than
+    // arrives. A 0 with nothing at all behind the header is an empty
+    // recording.
+    const bool ended_at_data = read_ahead < in_buffer_size && read_ahead == result.data_offset;
+    const std::uint64_t size = result.data_size;
+    if (result.kind == InputKind::wave && result.has_data &&
+        ((size == 0 && !ended_at_data) || size == 0xFFFFFFFFu || size == UINT64_MAX)) {
+        result.data_size = UINT64_MAX;
     }
     return result;
 }

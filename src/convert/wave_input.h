@@ -67,7 +67,9 @@ struct WaveDetection {
 constexpr std::uint64_t canonical_fmt_body = 20;
 
 // What an input of size bytes is, read from its first byte on (where the
-// stream must stand). WAVE: longer than 44 bytes; "RIFF" and "WAVE" at
+// stream must stand). WAVE: exactly 44 bytes with "RIFF", "WAVE", "fmt "
+// and "data" at bytes 0, 8, 12 and 36 (a header with no samples); or
+// longer than 44 bytes; "RIFF" and "WAVE" at
 // bytes 0 and 8, or "RF64" or "BW64" and "WAVE" with a "ds64" chunk of at
 // least 16 bytes at byte 12; and a "fmt " chunk, met by walking the chunks
 // from byte 12, before any "data" chunk and with its 16 field bytes inside
@@ -81,6 +83,15 @@ WaveDetection detect_input(InStream& in, std::uint64_t size);
 // signature is four bytes or more, so that no real A-law recording is
 // taken for one; a RIFF/WAVE, RF64 or BW64 file never is.
 bool has_foreign_signature(const unsigned char* bytes, std::size_t count);
+
+// What an input that can be read only once (a pipe, a FIFO, a terminal)
+// is, by the same rules, from a read-ahead of up to in_buffer_size bytes
+// (its first buffer, or all of it when it ends sooner), after which the
+// stream stands at its first byte again, at no cost. In a WAVE input a
+// data size of 0 (unless the input ends with the header), 0xFFFFFFFF or
+// 2^64-1 becomes 2^64-1: the data runs to the end of the input. in.error
+// tells a failed read.
+WaveDetection detect_stream_input(InStream& in);
 
 // Reads the format chunk's fields that detection found and checks that the
 // data can be converted. The refusals come in the order: data, coding,

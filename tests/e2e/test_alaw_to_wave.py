@@ -189,7 +189,6 @@ class Detection(TempDirTestCase):
     def test_inputs_taken_as_alaw(self):
         one_byte = wave_bytes(b"\x80", bits=8)
         cases = {
-            "a whole header of exactly 44 bytes": self.HEADER,
             "the first 43 bytes of a header": self.HEADER[:43],
             "lower case riff": b"riff" + one_byte[4:],
             "RIFX": b"RIFX" + one_byte[4:],

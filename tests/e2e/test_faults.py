@@ -392,17 +392,15 @@ class FifoOutput(FaultTestCase):
         self.assertEqual(received, WAVE_CODES)
 
     @needs_posix_program("FIFOs")
-    def test_a_higher_rate_cannot_rewrite_its_header(self):
+    def test_a_higher_rate_gets_its_sizes_up_front(self):
+        # The repeat pattern tells the sample count before a code is read,
+        # so the header needs no second writing.
         self.write("a.711", CODES)
-        before = self.snapshot("fifo.out")
-        result, received = self.run_into_fifo("a.711", "-f44")
-        self.assertEqual((result.status, result.stderr), (1, b"Error writing fifo.out\n"), result)
-        self.assertTrue(result.stdout.startswith(BANNER + alaw_info(16, 44100)), result)
-        self.assertEqual(self.snapshot("fifo.out"), before)
-        # what did get through is the provisional header and the samples
-        expected = alaw_to_wave_expected(CODES, 16, 44100)
-        self.assertEqual(received[44:], expected[44:])
-        self.assertEqual(struct.unpack_from("<I", received, 40)[0], 2 * len(CODES))
+        for rate, bits in [(44100, 16), (11025, 8)]:
+            with self.subTest(rate=rate, bits=bits):
+                result, received = self.run_into_fifo("a.711", "-f%d" % rate, "-q%d" % bits)
+                self.assert_result(result, 0, BANNER + alaw_info(bits, rate) + alaw_progress(len(CODES)))
+                self.assertEqual(received, alaw_to_wave_expected(CODES, bits, rate))
 
 
 class DataSizeClaims(TempDirTestCase):

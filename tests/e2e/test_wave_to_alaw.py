@@ -169,6 +169,40 @@ class PublishedValues(WaveToAlawCase):
         self.assert_written_out(cases)
 
 
+class HeaderOnly(WaveToAlawCase):
+    """A 44-byte canonical header with no samples, what a recorder leaves
+    when the caller hangs up at once: a WAVE file whose data ran out."""
+
+    def test_checked_and_converted_as_wave(self):
+        header = wave_bytes(b"", data_size=16000)
+        cases = [
+            ("8000 Hz PCM declaring samples", header),
+            ("declaring none", wave_bytes(b"")),
+            ("8-bit at 44100 Hz", wave_bytes(b"", rate=44100, bits=8, data_size=100)),
+            ("48000 Hz", wave_bytes(b"", rate=48000, data_size=960)),
+            ("a refused rate", wave_bytes(b"", rate=9600, data_size=100)),
+            ("a refused format", wave_bytes(b"", format_tag=2, data_size=100)),
+            ("a refused width", wave_bytes(b"", bits=40, block_align=5, data_size=100)),
+        ]
+        for label, image in cases:
+            with self.subTest(label):
+                self.assertEqual(len(image), 44)
+                self.assert_like_reference(image)
+                if os.path.exists(self.path(self.output_name)):
+                    os.remove(self.path(self.output_name))
+
+    def test_written_out(self):
+        self.assert_written_out([
+            ("samples declared: silence after the end, as for any data cut short",
+             wave_bytes(b"", data_size=16000), encode([128])),
+            ("no samples declared: an empty output", wave_bytes(b""), b""),
+        ])
+        result, _ = self.convert(wave_bytes(b"", rate=9600, data_size=100))
+        self.assert_result(result, 1, BANNER, b"Cannot convert wave sample with 9600 Hz.\n\n")
+        result, _ = self.convert(wave_bytes(b"", format_tag=2, data_size=100))
+        self.assert_result(result, 1, BANNER, b"Cannot convert wave format 2.\n\n")
+
+
 class CanonicalInputs(WaveToAlawCase):
     """8 and 16 bits, one and two channels, the four rates; data that ends with
     the file, that the file cuts short, and that other bytes follow."""

@@ -377,8 +377,11 @@ def find_format(image):
     """The offset of the format chunk's body when the image is WAVE, or None:
     "RIFF" or an RF64 start, and "fmt " at byte 12, or else a "fmt " chunk
     met by walking the chunks from byte 12 before any "data" chunk, with its
-    16 field bytes in the file."""
-    if len(image) <= 44 or not (image[0:4] == b"RIFF" and image[8:12] == b"WAVE" or is_rf64(image)):
+    16 field bytes in the file. A 44-byte image is WAVE only as the canonical
+    header alone: "RIFF", "WAVE", "fmt " and "data" at bytes 0, 8, 12, 36."""
+    if len(image) == 44:
+        return 20 if image[0:4] + image[8:16] + image[36:40] == b"RIFFWAVEfmt data" else None
+    if len(image) < 44 or not (image[0:4] == b"RIFF" and image[8:12] == b"WAVE" or is_rf64(image)):
         return None
     if image[12:16] == b"fmt ":
         return 20

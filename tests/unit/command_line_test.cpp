@@ -259,9 +259,9 @@ TEST(ReadArguments, IgnoredArgumentsAndNames)
         const char* input_name;  // nullptr: none
         const char* output_name; // nullptr: none
     } rows[] = {
-        {{"-x", "-X", "-", "--", "-1", "-!", "-.wav", "---help", "--HELP", "--versions", "--verbose"},
-         nullptr,
-         nullptr},
+        {{"-x", "-X", "--", "-1", "-!", "-.wav", "---help", "--HELP", "--versions", "--verbose"}, nullptr, nullptr},
+        {{"-", "-o", "-"}, "-", "-"},
+        {{"-o-", "-q8", "-"}, "-", "-"},
         {{"a.711", "-x", "-Z8"}, "a.711", nullptr},
         {{"-q8", "-f44", "-x"}, nullptr, nullptr},
         {{"-output.wav", "in.711"}, "in.711", "utput.wav"},

@@ -64,3 +64,11 @@ TEST(PercentStep, CountsPastTheTotal)
     EXPECT_EQ(percent_at(step, 102), 102);
     EXPECT_EQ(percent_at(step, 110), 110);
 }
+
+// A data size that stands for "up to the end of the input" is the largest
+// number there is; its first step must not wrap round to 0.
+TEST(PercentStep, TheLargestTotalsFirstStepAtAHundredth)
+{
+    EXPECT_EQ(percent_start(UINT64_MAX).next, UINT64_C(184467440737095517));
+    EXPECT_EQ(percent_start(UINT64_MAX - 15).next, UINT64_C(184467440737095516)); // a whole hundred
+}

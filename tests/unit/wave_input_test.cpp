@@ -120,13 +120,23 @@ TEST(DetectWaveInput, FormatChunkFirstOrBehindOthers)
         return riff_file(chunks);
     };
 
+    // Only the canonical shape can be a header alone.
+    auto header_only_with = [](std::size_t offset, const char* tag) {
+        Bytes file = canonical_wave(8000, 16, 1, 0, {});
+        std::copy(tag, tag + 4, file.begin() + static_cast<std::ptrdiff_t>(offset));
+        return file;
+    };
+
     const struct {
         const char* name;
         Bytes file;
         std::uint64_t fmt_body; // 0: not WAVE
     } rows[] = {
         {"format chunk at byte 12", canonical_wave(8000, 16, 1, 8, four_samples), 20},
-        {"the same, 44 bytes long", canonical_wave(8000, 16, 1, 0, {}), 0},
+        {"the same, 44 bytes long: a header with no samples", canonical_wave(8000, 16, 1, 0, {}), 20},
+        {"44 bytes with another chunk in place of data", header_only_with(36, "LIST"), 0},
+        {"44 bytes with another chunk in place of fmt", header_only_with(12, "JUNK"), 0},
+        {"44 bytes with RIFX", header_only_with(0, "RIFX"), 0},
         {"JUNK first", chunks_file({{"JUNK", junk}, {"fmt ", fmt}, {"data", four_samples}}), 12 + 36 + 8},
         {"odd-sized chunk first, with its fill byte",
          chunks_file({{"bext", Bytes(3, 'b')}, {"fmt ", fmt}, {"data", four_samples}}), 12 + 12 + 8},

@@ -1,0 +1,27 @@
+// The process's own standard streams as an input or an output: "-" names
+// them, and an output may also be standard output under another name.
+#ifndef ORVANE_STANDARD_STREAMS_H
+#define ORVANE_STANDARD_STREAMS_H
+
+#include <string>
+
+// "-": standard input as the input, standard output as the output.
+bool is_standard_stream_name(const std::string& name);
+
+// True when writing to the named output writes to the process's standard
+// output: "-", or a name of the same file or pipe ("/dev/stdout", or the
+// file that standard output was redirected to), though not of a device.
+bool is_standard_output(const std::string& output_name);
+
+// True when both names are one FIFO, which the file system library will not
+// compare: read and written by the same run it would wait for itself.
+bool same_fifo(const std::string& a, const std::string& b);
+
+// Whether the arguments send the audio to standard output: the output that
+// -o names, or with none, a "-" input. Read ahead of the command line
+// proper, which reports as it goes, so that not even the banner lands in
+// the audio; it takes names and values the way read_arguments does and
+// stops where a -h or --version would end the run.
+bool arguments_send_audio_to_standard_output(int argc, const char* const* argv);
+
+#endif

@@ -1,0 +1,224 @@
+"""Inputs that can be read only once and audio on standard output: "-" and
+"/dev/stdin" as the input, "-o -" and "-o /dev/stdout" as the output. A pipe
+converts to the bytes the same file gives; when the audio goes to standard
+output, every text goes to standard error; a WAVE header written to a pipe
+holds its sizes up front, or "to the end" when they cannot be known, which
+sox and ffmpeg read to the end."""
+
+import os
+import random
+import shutil
+import struct
+import subprocess
+import unittest
+
+from orvane_e2e import (BANNER, Result, TempDirTestCase, alaw_info, alaw_to_wave_expected, chunk, fmt_body,
+                        fold_crlf, on_windows_program, program_command, progress, u32, wave_bytes)
+
+SOX = shutil.which("sox")
+FFPROBE = shutil.which("ffprobe")
+TIMEOUT = 60
+
+CODES = bytes(range(256)) * 300  # 76800: more than the 64 KiB read ahead, with every byte value
+
+
+def noise(count, seed):
+    generator = random.Random(seed)
+    return bytes(generator.randrange(256) for _ in range(count))
+
+
+def rf64_image(samples):
+    """RF64 whose data chunk leaves its size to ds64."""
+    ds64 = struct.pack("<QQQI", 0, len(samples), 0, 0)
+    fmt = chunk(b"fmt ", fmt_body(1, 1, 8000, 16), pad=False)
+    return b"RF64" + u32(0xFFFFFFFF) + b"WAVE" + chunk(b"ds64", ds64) + fmt + b"data" + u32(0xFFFFFFFF) + samples
+
+
+def posix_names_only(test):
+    """/dev/stdin and /dev/stdout are names a Windows program does not have."""
+    return os.name != "posix" or on_windows_program()
+
+
+class PipeCase(TempDirTestCase):
+    def run_with_input(self, args, data, audio_on_stdout=False):
+        """Runs the program with data on its standard input (a pipe); the
+        console streams fold CR LF where the platform writes it, except for
+        a standard output that carries audio."""
+        command = program_command() + list(args)
+        completed = subprocess.run(command, cwd=self.dir, input=data, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, timeout=TIMEOUT)
+        out, err = completed.stdout, completed.stderr
+        if fold_crlf():
+            err = err.replace(b"\r\n", b"\n")
+            if not audio_on_stdout:
+                out = out.replace(b"\r\n", b"\n")
+        return Result(command, out, err, completed.returncode)
+
+    def from_file(self, data, *options):
+        """The output and result of converting data as a file."""
+        self.write("in.x", data)
+        result = self.run_program("in.x", "-ofile.out", *options, timeout=TIMEOUT)
+        output = self.read("file.out") if os.path.exists(self.path("file.out")) else None
+        for name in ("in.x", "file.out"):
+            if os.path.exists(self.path(name)):
+                os.remove(self.path(name))
+        return result, output
+
+
+class PipeInput(PipeCase):
+    def test_a_pipe_converts_as_the_same_file_does(self):
+        samples = noise(6000, 1)
+        long_samples = noise(2 * 40000, 2)  # past the read ahead
+        cases = [
+            ("WAVE", wave_bytes(samples)),
+            ("WAVE longer than the read ahead", wave_bytes(long_samples)),
+            ("WAVE at 16000 Hz", wave_bytes(samples, rate=16000)),
+            ("WAVE with a chunk before the data", wave_bytes(samples, extra_chunks=chunk(b"LIST", b"INFOxyz"))),
+            ("RF64", rf64_image(long_samples)),
+            ("A-law", CODES),
+            ("A-law shorter than the read ahead", CODES[:1000]),
+            ("no bytes at all", b""),
+            ("WAVE cut short", wave_bytes(samples, data_size=2 * len(samples))[:3001]),
+            ("WAVE whose data size is 0xFFFFFFFF", wave_bytes(long_samples, data_size=0xFFFFFFFF)),
+            ("WAVE at an unsupported rate", wave_bytes(samples, rate=9600)),
+            ("MP3 frames", (b"\xff\xfb\x90\x64" + bytes(413)) * 3),
+        ]
+        names = ["-"] if posix_names_only(self) else ["-", "/dev/stdin"]
+        for label, data in cases:
+            file_result, file_output = self.from_file(data)
+            for name in names:
+                with self.subTest(label, name=name):
+                    result = self.run_with_input([name, "-opipe.out"], data)
+                    output = self.read("pipe.out") if os.path.exists(self.path("pipe.out")) else None
+                    self.assertEqual((result.status, result.stderr, output),
+                                     (file_result.status, file_result.stderr.replace(b"in.x", name.encode()),
+                                      file_output), result)
+                    if output is not None:
+                        os.remove(self.path("pipe.out"))
+
+    def test_a_data_size_of_0_through_a_pipe_runs_to_the_end(self):
+        # What a writer that cannot go back to its header leaves: as a file
+        # the recording is empty, through a pipe it is the samples that come.
+        samples = noise(3000, 3)
+        _, empty = self.from_file(wave_bytes(samples, data_size=0))
+        self.assertEqual(empty, b"")
+        _, to_the_end = self.from_file(wave_bytes(samples, data_size=0xFFFFFFFF))
+        result = self.run_with_input(["-", "-opipe.out"], wave_bytes(samples, data_size=0))
+        self.assert_status(result, 0)
+        self.assertEqual(self.read("pipe.out"), to_the_end)
+        self.assertGreater(len(to_the_end), 1000)
+        # with nothing behind the header, it is the empty recording still
+        result = self.run_with_input(["-", "-opipe.out"], wave_bytes(b"", data_size=0))
+        self.assert_status(result, 0)
+        self.assertEqual(self.read("pipe.out"), b"")
+
+    def test_a_fifo_is_read_ahead_as_well(self):
+        if posix_names_only(self):
+            self.skipTest("needs a FIFO, which a Windows program does not see as such")
+        samples = noise(4000, 4)
+        fifo = self.path("in.wav")
+        os.mkfifo(fifo)
+        process = subprocess.Popen(program_command() + ["in.wav"], cwd=self.dir, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        with open(fifo, "wb") as handle:
+            handle.write(wave_bytes(samples))
+        out, err = process.communicate(timeout=TIMEOUT)
+        os.remove(fifo)
+        _, expected = self.from_file(wave_bytes(samples))
+        self.assertEqual((process.returncode, err), (0, b""))
+        self.assertEqual(self.read("in.711"), expected)
+
+
+    def test_a_fifo_as_its_own_output_is_refused(self):
+        # Written and read by one run, it would wait for itself for ever.
+        if posix_names_only(self):
+            self.skipTest("needs a FIFO, which a Windows program does not see as such")
+        os.mkfifo(self.path("in.711"))
+        process = subprocess.Popen(program_command() + ["in.711", "-oin.711"], cwd=self.dir,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        with open(self.path("in.711"), "wb") as handle:
+            handle.write(CODES[:100])
+        out, err = process.communicate(timeout=TIMEOUT)
+        self.assertEqual((process.returncode, out, err),
+                         (1, BANNER, b"Input and output are the same file: in.711\n"))
+
+
+class StandardOutput(PipeCase):
+    def assert_audio_on_stdout(self, result, expected_output, texts):
+        self.assertEqual((result.status, result.stdout, result.stderr), (0, expected_output, texts), result)
+
+    def test_wave_to_alaw(self):
+        image = wave_bytes(noise(5000, 5))
+        file_result, expected = self.from_file(image)
+        self.write("in.wav", image)
+        self.assert_audio_on_stdout(self.run_with_input(["in.wav", "-o", "-"], b"", True), expected,
+                                    file_result.stdout)
+        # "-" alone: from standard input to standard output
+        self.assert_audio_on_stdout(self.run_with_input(["-"], image, True), expected, file_result.stdout)
+
+    def test_alaw_to_wave_of_known_size(self):
+        # The header is written once, with the sizes the codes give at the rate.
+        self.write("in.711", CODES[:5000])
+        for options in ([], ["-f44"], ["-f11", "-q8"]):
+            with self.subTest(options=options):
+                file_result, expected = self.from_file(CODES[:5000], *options)
+                self.write("in.711", CODES[:5000])
+                result = self.run_with_input(["in.711", "-o-"] + options, b"", True)
+                self.assert_audio_on_stdout(result, expected, file_result.stdout)
+
+    def test_names_of_standard_output(self):
+        if posix_names_only(self):
+            self.skipTest("/dev/stdout and a shared file need a POSIX program")
+        self.write("in.711", CODES[:3000])
+        expected = alaw_to_wave_expected(CODES[:3000])
+        result = self.run_with_input(["in.711", "-o/dev/stdout"], b"", True)
+        self.assertEqual((result.status, result.stdout), (0, expected), result)
+        self.assertTrue(result.stderr.startswith(BANNER + alaw_info(16, 8000)), result)
+        # standard output redirected to the very file that -o names
+        with open(self.path("out.wav"), "wb") as handle:
+            completed = subprocess.run(program_command() + ["in.711", "-oout.wav"], cwd=self.dir, stdout=handle,
+                                       stderr=subprocess.PIPE, timeout=TIMEOUT)
+        self.assertEqual(completed.returncode, 0, completed.stderr)
+        self.assertTrue(completed.stderr.startswith(BANNER), completed.stderr)
+        self.assertEqual(self.read("out.wav"), expected)
+
+    def unknown_size_output(self, codes, *options):
+        result = self.run_with_input(["-", "-o", "-"] + list(options), codes, True)
+        bits = 8 if "-q8" in options else 16
+        rate = 22050 if "-f22" in options else 8000
+        self.assertEqual((result.status, result.stderr), (0, BANNER + alaw_info(bits, rate) + progress([0])), result)
+        return result.stdout
+
+    def test_alaw_of_unknown_size_gets_the_largest_sizes(self):
+        for options in ([], ["-q8"], ["-f22"]):
+            with self.subTest(options=options):
+                output = self.unknown_size_output(CODES, *options)
+                expected = bytearray(alaw_to_wave_expected(CODES, 8 if "-q8" in options else 16,
+                                                           22050 if "-f22" in options else 8000))
+                struct.pack_into("<I", expected, 4, 0xFFFFFFFF)
+                struct.pack_into("<I", expected, 40, 0xFFFFFFFF)
+                self.assertEqual(output, bytes(expected))
+
+    @unittest.skipUnless(SOX and FFPROBE, "needs sox and ffprobe (scripts/install-deps installs them)")
+    def test_sox_and_ffprobe_read_an_unknown_size_to_the_end(self):
+        for options, samples in (([], len(CODES)), (["-q8", "-f22"], len(CODES) // 4 * 11)):
+            with self.subTest(options=options):
+                self.write("unknown.wav", self.unknown_size_output(CODES, *options))
+                bytes_per_sample = 1 if "-q8" in options else 2
+                with open(self.path("unknown.wav"), "rb") as handle:
+                    stat = subprocess.run([SOX, "-t", "wav", "-", "-n", "stat"], stdin=handle,
+                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+                self.assertEqual(stat.returncode, 0, stat.stderr)
+                read = [line.split(b":")[1] for line in stat.stderr.splitlines() if line.startswith(b"Samples read:")]
+                self.assertEqual([int(value) for value in read], [samples], stat.stderr)
+                with open(self.path("unknown.wav"), "rb") as handle:
+                    probe = subprocess.run([FFPROBE, "-v", "error", "-show_entries", "packet=size", "-of", "csv=p=0",
+                                            "-i", "-"], stdin=handle, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, timeout=TIMEOUT)
+                self.assertEqual(probe.returncode, 0, probe.stderr)
+                sizes = [int(line) for line in probe.stdout.split()]
+                self.assertEqual(sum(sizes), samples * bytes_per_sample)
+
+
+if __name__ == "__main__":
+    unittest.main()
