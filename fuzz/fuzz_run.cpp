@@ -13,9 +13,10 @@
 //   7     the input is named "in.WAV" instead of "in", so that an A-law
 //         input's default output name is the input itself
 //
-// Each input runs twice with those options: from the file, and through a
-// FIFO under the same name that a thread fills, so that detection from the
-// read-ahead and the streamed WAVE data meet every input as well.
+// Each input runs three times with those options: from the file, from the
+// file again with -g (G.711's levels and band-limited rate changes), and
+// through a FIFO under the same name that a thread fills, so that detection
+// from the read-ahead and the streamed WAVE data meet every input as well.
 //
 // Besides the sanitizers' own checks the target aborts when a run ends with
 // a status other than 0 or 1, or leaves a file descriptor open.
@@ -201,11 +202,15 @@ void stop_pipe_writer(PipeWriter& writer)
     }
 }
 
-void run_once(const FuzzFolder& f, unsigned options, const std::string& input, PipeWriter* writer)
+void run_once(const FuzzFolder& f, unsigned options, const std::string& input, PipeWriter* writer,
+              bool g711 = false)
 {
     static const char* const rates[] = {"-f8", "-f11", "-f22", "-f44"};
     std::vector<std::string> arguments = {"orvane", input, (options & 1u) != 0 ? "-q8" : "-q16",
                                           rates[(options >> 1) & 3u]};
+    if (g711) {
+        arguments.push_back("-g");
+    }
     if ((options & 8u) != 0) {
         arguments.push_back("-s");
     }
@@ -253,6 +258,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     run_once(f, options, input, nullptr);
+    if (!write_file(input, data + 1, size - 1)) {
+        std::perror(input.c_str());
+        std::abort();
+    }
+    run_once(f, options, input, nullptr, true);
 
     // The FIFO takes the file's place under the same name.
     PipeWriter writer;
