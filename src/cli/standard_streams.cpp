@@ -78,5 +78,13 @@ bool arguments_send_audio_to_standard_output(int argc, const char* const* argv)
     if (output != nullptr) {
         return is_standard_output(output);
     }
-    return input != nullptr && is_standard_stream_name(input);
+    if (input == nullptr) {
+        return false;
+    }
+    // Without -o the output is named after the input, with the extension of
+    // either direction: "orvane rec.711 > rec.WAV" writes the file that
+    // standard output is.
+    const std::string name = input;
+    return is_standard_stream_name(name) || is_standard_output(replace_extension(name, ".WAV")) ||
+           is_standard_output(replace_extension(name, ".711"));
 }

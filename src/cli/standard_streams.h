@@ -18,7 +18,8 @@ bool is_standard_output(const std::string& output_name);
 bool same_fifo(const std::string& a, const std::string& b);
 
 // Whether the arguments send the audio to standard output: the output that
-// -o names, or with none, a "-" input. Read ahead of the command line
+// -o names, or with none, a "-" input or a default output name that is
+// standard output. Read ahead of the command line
 // proper, which reports as it goes, so that not even the banner lands in
 // the audio; it takes names and values the way read_arguments does and
 // stops where a -h or --version would end the run.

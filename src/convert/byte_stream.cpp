@@ -306,7 +306,9 @@ bool out_open_standard(OutStream& out)
 
 bool out_can_seek(OutStream& out)
 {
-    return out.file != nullptr && std::fseek(out.file, 0, SEEK_CUR) == 0;
+    // Standard output may be a file that is appended to, or that something
+    // before us wrote into: going back to its start would write over that.
+    return out.file != nullptr && !out.borrowed && std::fseek(out.file, 0, SEEK_CUR) == 0;
 }
 
 bool out_flush(OutStream& out)

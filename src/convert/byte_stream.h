@@ -123,8 +123,8 @@ bool out_open(OutStream& out, const char* name);
 // text mode; closing the stream flushes it and leaves it open.
 bool out_open_standard(OutStream& out);
 
-// True when the output can go back to a byte it has written (a file, not a
-// pipe or a terminal).
+// True when the output can go back to a byte it has written: a file it
+// opened itself, not a pipe, a terminal or standard output.
 bool out_can_seek(OutStream& out);
 
 // Hands the buffer to the file, or to the writer's thread, which takes it

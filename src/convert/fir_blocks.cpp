@@ -50,6 +50,11 @@ std::size_t half_band_outputs_in_blocks(const std::int16_t* evens, const std::in
                                         const std::int16_t* high, const std::int16_t* low, int taps,
                                         std::int16_t centre_high, std::int16_t centre_low, std::int16_t* out)
 {
+    // A stage of more taps, or of an odd number, than the pairs below hold
+    // is left to the plain loop whole.
+    if (taps > half_band_most_taps || taps % 2 != 0) {
+        return 0;
+    }
     const std::size_t blocks = n / 8 * 8;
     const __m128i centre_high_even = tap_pair(centre_high, 0);
     const __m128i centre_high_odd = tap_pair(0, centre_high);

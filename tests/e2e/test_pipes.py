@@ -181,6 +181,28 @@ class StandardOutput(PipeCase):
         self.assertEqual(completed.returncode, 0, completed.stderr)
         self.assertTrue(completed.stderr.startswith(BANNER), completed.stderr)
         self.assertEqual(self.read("out.wav"), expected)
+        # the same through the default output name: "orvane in.711 > in.WAV"
+        with open(self.path("in.WAV"), "wb") as handle:
+            completed = subprocess.run(program_command() + ["in.711"], cwd=self.dir, stdout=handle,
+                                       stderr=subprocess.PIPE, timeout=TIMEOUT)
+        self.assertEqual(completed.returncode, 0, completed.stderr)
+        self.assertTrue(completed.stderr.startswith(BANNER), completed.stderr)
+        self.assertEqual(self.read("in.WAV"), expected)
+
+    def test_standard_output_is_never_rewound(self):
+        # "-o -" appended to a file that holds something already: the header
+        # is written once, with its sizes up front, after what was there.
+        if posix_names_only(self):
+            self.skipTest("appending to standard output needs a POSIX program")
+        self.write("in.711", CODES[:5000])
+        file_result, expected = self.from_file(CODES[:5000], "-f44")
+        self.write("in.711", CODES[:5000])
+        self.write("all.wav", b"before")
+        with open(self.path("all.wav"), "ab") as handle:
+            completed = subprocess.run(program_command() + ["in.711", "-f44", "-o", "-"], cwd=self.dir,
+                                       stdout=handle, stderr=subprocess.PIPE, timeout=TIMEOUT)
+        self.assertEqual(completed.returncode, 0, completed.stderr)
+        self.assertEqual(self.read("all.wav"), b"before" + expected)
 
     def unknown_size_output(self, codes, *options):
         result = self.run_with_input(["-", "-o", "-"] + list(options), codes, True)
