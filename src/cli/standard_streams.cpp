@@ -3,7 +3,6 @@
 #include "cli/command_line.h"
 
 #include <cstdio>
-#include <cstring>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -50,41 +49,18 @@ bool same_fifo(const std::string& a, const std::string& b)
 
 bool arguments_send_audio_to_standard_output(int argc, const char* const* argv)
 {
-    const char* input = nullptr;
-    const char* output = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const bool option = (arg[0] == '-' && arg[1] != '\0') || (slash_starts_options && arg[0] == '/');
-        if (!option) {
-            input = input == nullptr ? arg : input;
-            continue;
-        }
-        char letter = arg[1];
-        if (letter >= 'a' && letter <= 'z') {
-            letter = static_cast<char>(letter - 'a' + 'A');
-        }
-        if (letter == 'H' || letter == '?' || std::strcmp(arg, "--help") == 0 ||
-            std::strcmp(arg, "--version") == 0) {
-            break;
-        }
-        const char* rest = letter == '\0' ? arg + 1 : arg + 2;
-        if ((letter == 'O' || letter == 'Q' || letter == 'F') && *rest == '\0' && i + 1 < argc) {
-            rest = argv[++i];
-        }
-        if (letter == 'O') {
-            output = rest;
-        }
+    // The names as the run itself will read them, up to where it stops.
+    const ConvertOptions options = read_arguments(argc, argv).options;
+    if (options.has_output_name) {
+        return is_standard_output(options.output_name);
     }
-    if (output != nullptr) {
-        return is_standard_output(output);
-    }
-    if (input == nullptr) {
+    if (!options.has_input_name) {
         return false;
     }
     // Without -o the output is named after the input, with the extension of
     // either direction: "orvane rec.711 > rec.WAV" writes the file that
     // standard output is.
-    const std::string name = input;
+    const std::string& name = options.input_name;
     return is_standard_stream_name(name) || is_standard_output(replace_extension(name, ".WAV")) ||
            is_standard_output(replace_extension(name, ".711"));
 }
