@@ -1,6 +1,5 @@
 #include "convert/alaw_to_wav.h"
 
-#include "alaw/alaw_tables.h"
 #include "convert/byte_order.h"
 #include "convert/code_expansion.h"
 #include "convert/g711.h"
@@ -87,10 +86,7 @@ std::size_t put_samples(OutStream& out, const AlawPlan& plan, const std::int16_t
 std::uint64_t expand_interpolated(InStream& in, OutStream& out, const AlawPlan& plan,
                                   std::uint64_t input_size, const ProgressHook& progress)
 {
-    std::int16_t level_of[256];
-    for (int code = 0; code < 256; ++code) {
-        level_of[code] = g711_alaw_level(bit_reverse(static_cast<std::uint8_t>(code)));
-    }
+    const std::int16_t* level_of = g711_tables().line_code_level;
     RateUp interpolator = init_rate_up(static_cast<std::uint32_t>(plan.rate));
     std::int16_t levels[codes_at_once];
     std::int16_t outputs[interpolated_room];

@@ -65,7 +65,7 @@ CodeExpansion init_code_expansion(const AlawPlan& plan, std::uint64_t codes)
     for (int code = 0; code < 256; ++code) {
         unsigned char* bytes = expansion.sample[code];
         if (plan.decoder == LevelDecoder::g711) {
-            const std::int16_t level = g711_alaw_level(bit_reverse(static_cast<std::uint8_t>(code)));
+            const std::int16_t level = g711_tables().line_code_level[code];
             if (expansion.width == 2) {
                 store_u16_le(bytes, static_cast<std::uint16_t>(level));
             } else {

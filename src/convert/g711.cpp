@@ -90,6 +90,7 @@ constexpr G711Tables compute_g711_tables()
         tables.alaw_level[code] = alaw_level_of(c);
         tables.mulaw_level[code] = mulaw_level_of(c);
         tables.mulaw_line_code[code] = bit_reverse(mulaw_to_alaw_table[code]);
+        tables.line_code_level[code] = alaw_level_of(bit_reverse(c));
     }
     return tables;
 }

@@ -37,6 +37,7 @@ struct G711Tables {
     std::int16_t alaw_level[256];
     std::int16_t mulaw_level[256];
     std::uint8_t mulaw_line_code[256]; // mulaw_to_alaw, bit-reversed for the line
+    std::int16_t line_code_level[256]; // the level of an A-law line code (bit-reversed)
 };
 const G711Tables& g711_tables();
 
