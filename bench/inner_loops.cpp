@@ -4,12 +4,12 @@
 // reports its speed in input bytes per second; one pass covers 64 KiB of
 // input, so that input and output stay in the caches as they do between
 // the streams' buffers.
-#include "convert/box_filter.h"
-#include "convert/code_expansion.h"
-#include "convert/decimator.h"
-#include "convert/frame_decoder.h"
-#include "convert/g711.h"
+#include "codes/code_expansion.h"
+#include "codes/g711.h"
 #include "convert/wave_plan.h"
+#include "rate/box_filter.h"
+#include "rate/decimator.h"
+#include "wave/frame_decoder.h"
 
 #include <benchmark/benchmark.h>
 

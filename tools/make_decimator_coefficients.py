@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Writes the fixed-point FIR stages of the rate changes:
 
-- src/convert/decimator_coefficients.cpp: the stages that bring 12000 to
+- src/rate/decimator_coefficients.cpp: the stages that bring 12000 to
   96000 Hz down to 8000 Hz, and the chain of stages for each rate;
 - tests/e2e/decimator_stages.json: the same stages and chains for the
   end-to-end tests' model of the decimator;
-- src/convert/rate_stage_coefficients.h and .cpp: the band-limited stages
+- src/rate/rate_stage_coefficients.h and .cpp: the band-limited stages
   between 8000 Hz and 11025, 22050 and 44100 Hz (see RATE_DOWN and
   RATE_UP below).
 
@@ -91,10 +91,10 @@ RATE_UP = ("rate_up", 8000, 441, 80, 32, 72.0)
 RATE_CUTOFF = 4000
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUTPUT = os.path.join(ROOT, "src", "convert", "decimator_coefficients.cpp")
+OUTPUT = os.path.join(ROOT, "src", "rate", "decimator_coefficients.cpp")
 MODEL_DATA = os.path.join(ROOT, "tests", "e2e", "decimator_stages.json")
-RATE_HEADER = os.path.join(ROOT, "src", "convert", "rate_stage_coefficients.h")
-RATE_SOURCE = os.path.join(ROOT, "src", "convert", "rate_stage_coefficients.cpp")
+RATE_HEADER = os.path.join(ROOT, "src", "rate", "rate_stage_coefficients.h")
+RATE_SOURCE = os.path.join(ROOT, "src", "rate", "rate_stage_coefficients.cpp")
 
 
 def bessel_i0(x):
@@ -280,7 +280,7 @@ def render():
     tables = [stage_table(name) for name in STAGES]
     by_name = {t["name"]: t for t in tables}
     history = max([-chain_first_input(by_name, names) for _, names in CHAINS] + [t["taps"] for t in tables])
-    out = HEADER_NOTE + ['#include "convert/decimator_coefficients.h"', '#include "convert/decimator.h"', ""]
+    out = HEADER_NOTE + ['#include "rate/decimator_coefficients.h"', '#include "rate/decimator.h"', ""]
     out += constants_checks(max(t["padded"] for t in tables), history)
     out += ["", "namespace {", "", "// One line of taps after another, as the generator wraps them.",
             "// clang-format off"]
@@ -335,8 +335,8 @@ def render_rate_header():
         "#ifndef ORVANE_RATE_STAGE_COEFFICIENTS_H",
         "#define ORVANE_RATE_STAGE_COEFFICIENTS_H",
         "",
-        '#include "convert/decimator_coefficients.h"',
-        '#include "convert/split_taps.h"',
+        '#include "rate/decimator_coefficients.h"',
+        '#include "rate/split_taps.h"',
         "",
         "#include <cstdint>",
         "",
@@ -367,7 +367,7 @@ def render_rate_source():
     halves = [stage_table(name, RATE_DOWN_HALF_BANDS) for name in RATE_DOWN_HALF_BANDS]
     down = fraction_table(RATE_DOWN)
     up = fraction_table(RATE_UP)
-    out = HEADER_NOTE + ['#include "convert/rate_stage_coefficients.h"', '#include "convert/decimator.h"', ""]
+    out = HEADER_NOTE + ['#include "rate/rate_stage_coefficients.h"', '#include "rate/decimator.h"', ""]
     out += constants_checks(max(t["padded"] for t in halves), max(t["taps"] for t in halves))
     out += ["", "namespace {", "", "// clang-format off"]
     out += stage_arrays(halves)

@@ -1,5 +1,5 @@
 // The program's own level ladder, which its classic conversions have always
-// used (not G.711's levels: see convert/g711.h), and the bit order of the
+// used (not G.711's levels: see codes/g711.h), and the bit order of the
 // line.
 #ifndef ORVANE_ALAW_TABLES_H
 #define ORVANE_ALAW_TABLES_H

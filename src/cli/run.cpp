@@ -4,9 +4,9 @@
 #include "cli/file_names.h"
 #include "cli/standard_streams.h"
 #include "convert/alaw_to_wav.h"
-#include "convert/byte_stream.h"
 #include "convert/wav_to_alaw.h"
-#include "convert/wave_input.h"
+#include "stream/byte_stream.h"
+#include "wave/wave_input.h"
 
 #include <cstdint>
 #include <cstdio>

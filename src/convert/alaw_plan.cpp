@@ -1,6 +1,6 @@
 #include "convert/alaw_plan.h"
 
-#include "convert/code_expansion.h"
+#include "codes/code_expansion.h"
 
 AlawPlan plan_alaw_input(std::int32_t bits, std::int32_t rate, bool g711)
 {

@@ -1,9 +1,9 @@
 #include "convert/alaw_to_wav.h"
 
-#include "convert/byte_order.h"
-#include "convert/code_expansion.h"
-#include "convert/g711.h"
-#include "convert/rate_up.h"
+#include "codes/code_expansion.h"
+#include "codes/g711.h"
+#include "rate/rate_up.h"
+#include "stream/byte_order.h"
 
 // The loops copy a code's whole repeated run and step on by its samples.
 static_assert(expansion_slack <= out_overrun, "the output room's overrun must take a code's whole run");

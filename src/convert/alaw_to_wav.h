@@ -3,9 +3,9 @@
 #define ORVANE_ALAW_TO_WAV_H
 
 #include "convert/alaw_plan.h"
-#include "convert/byte_stream.h"
 #include "convert/convert_status.h"
-#include "convert/wave_header.h"
+#include "stream/byte_stream.h"
+#include "wave/wave_header.h"
 
 #include <cstdint>
 

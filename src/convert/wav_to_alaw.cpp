@@ -1,12 +1,12 @@
 #include "convert/wav_to_alaw.h"
 
 #include "alaw/alaw_tables.h"
-#include "convert/box_filter.h"
-#include "convert/decimator.h"
-#include "convert/frame_decoder.h"
-#include "convert/g711.h"
-#include "convert/rate_down.h"
-#include "convert/value_encoder.h"
+#include "codes/g711.h"
+#include "codes/value_encoder.h"
+#include "rate/box_filter.h"
+#include "rate/decimator.h"
+#include "rate/rate_down.h"
+#include "wave/frame_decoder.h"
 
 namespace {
 

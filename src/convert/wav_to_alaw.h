@@ -2,10 +2,10 @@
 #ifndef ORVANE_WAV_TO_ALAW_H
 #define ORVANE_WAV_TO_ALAW_H
 
-#include "convert/byte_stream.h"
 #include "convert/convert_status.h"
-#include "convert/wave_input.h"
 #include "convert/wave_plan.h"
+#include "stream/byte_stream.h"
+#include "wave/wave_input.h"
 
 // Converts the data that inspect_wave_input found, the way the plan says:
 // at 8000 Hz and the box filter's rates one line code for every value

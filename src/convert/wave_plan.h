@@ -4,8 +4,8 @@
 #ifndef ORVANE_WAVE_PLAN_H
 #define ORVANE_WAVE_PLAN_H
 
-#include "convert/value_encoder.h"
-#include "convert/wave_input.h"
+#include "codes/value_encoder.h"
+#include "wave/wave_input.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "convert/alaw_to_wav.h"
 
 #include "alaw/alaw_tables.h"
-#include "convert/code_expansion.h"
-#include "convert/wave_input.h"
+#include "codes/code_expansion.h"
 #include "test_support.h"
+#include "wave/wave_input.h"
 
 #include <gtest/gtest.h>
 

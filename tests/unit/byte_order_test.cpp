@@ -1,4 +1,4 @@
-#include "convert/byte_order.h"
+#include "stream/byte_order.h"
 
 #include <gtest/gtest.h>
 

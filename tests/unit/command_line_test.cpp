@@ -259,7 +259,9 @@ TEST(ReadArguments, IgnoredArgumentsAndNames)
         const char* input_name;  // nullptr: none
         const char* output_name; // nullptr: none
     } rows[] = {
-        {{"-x", "-X", "--", "-1", "-!", "-.wav", "---help", "--HELP", "--versions", "--verbose"}, nullptr, nullptr},
+        {{"-x", "-X", "--", "-1", "-!", "-.wav", "---help", "--HELP", "--versions", "--verbose"},
+         nullptr,
+         nullptr},
         {{"-", "-o", "-"}, "-", "-"},
         {{"-o-", "-q8", "-"}, "-", "-"},
         {{"a.711", "-x", "-Z8"}, "a.711", nullptr},
@@ -334,14 +336,10 @@ TEST(ReadArguments, HighFidelityAnywhere)
         std::vector<const char*> arguments;
         bool g711;
     } rows[] = {
-        {{"a.711"}, false},
-        {{"-g", "a.711"}, true},
-        {{"a.711", "-G"}, true},
-        {{"-f11", "-g", "-q8", "a.711"}, true},
-        {{"-gs", "a.711"}, true},
-        {{"-o", "-g", "a.711"}, false}, // the output's name
-        {{"--g", "a.711"}, false},
-        {{"-q12", "-g"}, false},
+        {{"a.711"}, false},        {{"-g", "a.711"}, true},
+        {{"a.711", "-G"}, true},   {{"-f11", "-g", "-q8", "a.711"}, true},
+        {{"-gs", "a.711"}, true},  {{"-o", "-g", "a.711"}, false}, // the output's name
+        {{"--g", "a.711"}, false}, {{"-q12", "-g"}, false},
     };
     for (const auto& row : rows) {
         const Arguments r = read(row.arguments);

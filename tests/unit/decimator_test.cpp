@@ -1,4 +1,4 @@
-#include "convert/decimator.h"
+#include "rate/decimator.h"
 
 #include "test_support.h"
 

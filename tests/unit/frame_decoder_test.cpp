@@ -1,8 +1,8 @@
-#include "convert/frame_decoder.h"
+#include "wave/frame_decoder.h"
 
 #include "alaw/alaw_tables.h"
-#include "convert/box_filter.h"
-#include "convert/g711.h"
+#include "codes/g711.h"
+#include "rate/box_filter.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

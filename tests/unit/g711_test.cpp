@@ -1,4 +1,4 @@
-#include "convert/g711.h"
+#include "codes/g711.h"
 
 #include <gtest/gtest.h>
 

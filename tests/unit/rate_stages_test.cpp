@@ -1,5 +1,5 @@
-#include "convert/rate_down.h"
-#include "convert/rate_up.h"
+#include "rate/rate_down.h"
+#include "rate/rate_up.h"
 
 #include "test_support.h"
 

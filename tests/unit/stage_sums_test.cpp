@@ -1,6 +1,6 @@
-#include "convert/decimator.h"
-#include "convert/polyphase_stage.h"
-#include "convert/rate_stage_coefficients.h"
+#include "rate/decimator.h"
+#include "rate/polyphase_stage.h"
+#include "rate/rate_stage_coefficients.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #define ORVANE_TEST_SUPPORT_H
 
 #include "cli/console.h"
-#include "convert/byte_stream.h"
 #include "convert/convert_status.h"
+#include "stream/byte_stream.h"
 
 #include <cstdint>
 #include <cstdio>

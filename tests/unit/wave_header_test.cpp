@@ -1,7 +1,7 @@
-#include "convert/wave_header.h"
+#include "wave/wave_header.h"
 
-#include "convert/wave_input.h"
 #include "test_support.h"
+#include "wave/wave_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "convert/wave_input.h"
+#include "wave/wave_input.h"
 
 #include "test_support.h"
 

@@ -1,7 +1,7 @@
 #include "convert/wave_plan.h"
 
-#include "convert/decimator.h"
-#include "convert/rate_down.h"
+#include "rate/decimator.h"
+#include "rate/rate_down.h"
 
 #include <gtest/gtest.h>
 

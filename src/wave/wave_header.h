@@ -1,9 +1,9 @@
 // The 44-byte canonical RIFF/WAVE header that the A-law converter writes,
-// as a record of its fixed fields. Inputs are read by convert/wave_input.h.
+// as a record of its fixed fields. Inputs are read by wave/wave_input.h.
 #ifndef ORVANE_WAVE_HEADER_H
 #define ORVANE_WAVE_HEADER_H
 
-#include "convert/byte_stream.h"
+#include "stream/byte_stream.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #ifndef ORVANE_POLYPHASE_STAGE_H
 #define ORVANE_POLYPHASE_STAGE_H
 
-#include "convert/decimator.h"
+#include "rate/decimator.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "convert/decimator.h"
+#include "rate/decimator.h"
 
-#include "convert/fir_blocks.h"
-#include "convert/fir_output.h"
+#include "rate/fir_blocks.h"
+#include "rate/fir_output.h"
 
 #include <cstring>
 

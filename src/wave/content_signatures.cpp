@@ -1,4 +1,4 @@
-#include "convert/content_signatures.h"
+#include "wave/content_signatures.h"
 
 namespace {
 

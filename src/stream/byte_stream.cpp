@@ -1,4 +1,4 @@
-#include "convert/byte_stream.h"
+#include "stream/byte_stream.h"
 
 #include <climits>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "convert/mulaw_blocks.h"
+#include "codes/mulaw_blocks.h"
 
 // SSE2 belongs to every x86-64 processor; other hosts take the table.
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)

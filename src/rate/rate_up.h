@@ -11,7 +11,7 @@
 #ifndef ORVANE_RATE_UP_H
 #define ORVANE_RATE_UP_H
 
-#include "convert/polyphase_stage.h"
+#include "rate/polyphase_stage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,8 +11,8 @@
 #ifndef ORVANE_RATE_DOWN_H
 #define ORVANE_RATE_DOWN_H
 
-#include "convert/decimator.h"
-#include "convert/polyphase_stage.h"
+#include "rate/decimator.h"
+#include "rate/polyphase_stage.h"
 
 #include <cstddef>
 #include <cstdint>

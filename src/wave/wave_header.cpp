@@ -1,6 +1,6 @@
-#include "convert/wave_header.h"
+#include "wave/wave_header.h"
 
-#include "convert/byte_order.h"
+#include "stream/byte_order.h"
 
 #include <cstring>
 

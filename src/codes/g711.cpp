@@ -1,7 +1,7 @@
-#include "convert/g711.h"
+#include "codes/g711.h"
 
 #include "alaw/alaw_tables.h"
-#include "convert/mulaw_blocks.h"
+#include "codes/mulaw_blocks.h"
 
 namespace {
 

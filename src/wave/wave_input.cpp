@@ -1,8 +1,8 @@
-#include "convert/wave_input.h"
+#include "wave/wave_input.h"
 
-#include "convert/byte_order.h"
-#include "convert/content_signatures.h"
 #include "convert/wave_plan.h"
+#include "stream/byte_order.h"
+#include "wave/content_signatures.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "convert/code_expansion.h"
+#include "codes/code_expansion.h"
 
 #include "alaw/alaw_tables.h"
-#include "convert/byte_order.h"
-#include "convert/g711.h"
+#include "codes/g711.h"
+#include "stream/byte_order.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "convert/value_encoder.h"
+#include "codes/value_encoder.h"
 
 #include "alaw/alaw_tables.h"
-#include "convert/g711.h"
+#include "codes/g711.h"
 
 ValueEncoder init_value_encoder(Encoding encoding)
 {

@@ -1,6 +1,6 @@
-#include "convert/rate_up.h"
+#include "rate/rate_up.h"
 
-#include "convert/rate_stage_coefficients.h"
+#include "rate/rate_stage_coefficients.h"
 
 #include <cstring>
 

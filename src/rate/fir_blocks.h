@@ -14,7 +14,7 @@
 #ifndef ORVANE_FIR_BLOCKS_H
 #define ORVANE_FIR_BLOCKS_H
 
-#include "convert/polyphase_stage.h"
+#include "rate/polyphase_stage.h"
 
 #include <cstddef>
 #include <cstdint>

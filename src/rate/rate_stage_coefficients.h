@@ -10,8 +10,8 @@
 #ifndef ORVANE_RATE_STAGE_COEFFICIENTS_H
 #define ORVANE_RATE_STAGE_COEFFICIENTS_H
 
-#include "convert/decimator_coefficients.h"
-#include "convert/split_taps.h"
+#include "rate/decimator_coefficients.h"
+#include "rate/split_taps.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "convert/rate_down.h"
+#include "rate/rate_down.h"
 
-#include "convert/rate_stage_coefficients.h"
+#include "rate/rate_stage_coefficients.h"
 
 #include <cstring>
 

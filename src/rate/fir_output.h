@@ -4,7 +4,7 @@
 #ifndef ORVANE_FIR_OUTPUT_H
 #define ORVANE_FIR_OUTPUT_H
 
-#include "convert/decimator_coefficients.h"
+#include "rate/decimator_coefficients.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #ifndef ORVANE_WAVE_INPUT_H
 #define ORVANE_WAVE_INPUT_H
 
-#include "convert/byte_stream.h"
+#include "stream/byte_stream.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "convert/polyphase_stage.h"
+#include "rate/polyphase_stage.h"
 
-#include "convert/fir_blocks.h"
-#include "convert/fir_output.h"
+#include "rate/fir_blocks.h"
+#include "rate/fir_output.h"
 
 #include <cstring>
 

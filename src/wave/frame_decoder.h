@@ -6,8 +6,8 @@
 #ifndef ORVANE_FRAME_DECODER_H
 #define ORVANE_FRAME_DECODER_H
 
-#include "convert/byte_stream.h"
-#include "convert/wave_input.h"
+#include "stream/byte_stream.h"
+#include "wave/wave_input.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "convert/fir_blocks.h"
+#include "rate/fir_blocks.h"
 
-#include "convert/decimator_coefficients.h"
-#include "convert/polyphase_stage.h"
-#include "convert/split_taps.h"
+#include "rate/decimator_coefficients.h"
+#include "rate/polyphase_stage.h"
+#include "rate/split_taps.h"
 
 // SSE2 belongs to every x86-64 processor; other hosts take the stages' loops.
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)

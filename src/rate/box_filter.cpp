@@ -1,6 +1,6 @@
-#include "convert/box_filter.h"
+#include "rate/box_filter.h"
 
-#include "convert/frame_decoder.h"
+#include "wave/frame_decoder.h"
 
 #include <algorithm>
 

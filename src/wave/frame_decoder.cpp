@@ -1,7 +1,7 @@
-#include "convert/frame_decoder.h"
+#include "wave/frame_decoder.h"
 
-#include "convert/byte_order.h"
-#include "convert/g711.h"
+#include "codes/g711.h"
+#include "stream/byte_order.h"
 
 #include <cmath>
 #include <cstring>
