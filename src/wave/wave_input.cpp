@@ -201,6 +201,8 @@ WaveDetection detect_input(InStream& in, std::uint64_t size)
             walk_chunks(in, size, head, rf64, rf64_data_size, result);
             if (result.fmt_body != 0) {
                 result.kind = InputKind::wave;
+                result.size_unknown =
+                    result.has_data && (result.data_size == 0xFFFFFFFFu || result.data_size == UINT64_MAX);
                 return result;
             }
             result = WaveDetection{};
@@ -248,6 +250,7 @@ WaveDetection detect_stream_input(InStream& in)
     if (result.kind == InputKind::wave && result.has_data &&
         ((size == 0 && !ended_at_data) || size == 0xFFFFFFFFu || size == UINT64_MAX)) {
         result.data_size = UINT64_MAX;
+        result.size_unknown = true;
     }
     return result;
 }
@@ -268,6 +271,7 @@ WaveInspection inspect_wave_input(InStream& in, const WaveDetection& detection)
     }
     layout.data_offset = detection.data_offset;
     layout.data_size = detection.data_size;
+    layout.size_unknown = detection.size_unknown;
 
     const std::uint16_t coding =
         format.format_tag == format_extensible ? format.sub_format : format.format_tag;

@@ -28,6 +28,7 @@ struct WaveLayout {
     WaveFormat format;
     std::uint64_t data_offset = 0; // where the samples start
     std::uint64_t data_size = 0;   // the data chunk's size as it states it, or ds64's
+    bool size_unknown = false;     // the data runs to the end of the input, whatever arrives
     SampleCoding coding = SampleCoding::integer;
     int container_bytes = 2; // bytes per sample of one channel
     int channels = 1;        // at least 1
@@ -61,6 +62,9 @@ struct WaveDetection {
     bool has_data = false;      // a "data" chunk behind the format chunk
     std::uint64_t data_offset = 0;
     std::uint64_t data_size = 0;
+    // A size the writer could not know when it wrote the header: 0xFFFFFFFF
+    // or 2^64-1 (and in a stream also 0); the data is what arrives.
+    bool size_unknown = false;
 };
 
 // Where the format chunk's body starts in the canonical shape.

@@ -307,7 +307,10 @@ def convert_samples(data, data_size, layout):
     Every frame read counts the frame's full size in the consumed bytes. A
     read that finds less than a whole frame ends the input for good, and it
     and every later read yield the value of the last whole frame (silence
-    before the first)."""
+    before the first). A size that means unknown (0xFFFFFFFF, 2^64-1) makes
+    the data what arrived: a frame or window of which no byte came gives
+    nothing."""
+    unknown = data_size in (0xFFFFFFFF, 2 ** 64 - 1)
     if layout.rate in CHAINS:
         return convert_decimated(data, data_size, layout)
     frames = frame_values(data, layout)
@@ -324,6 +327,9 @@ def convert_samples(data, data_size, layout):
     phase = 0
     values = []
     while consumed < data_size and not ended:
+        nothing_came = taken * size >= len(data)
+        if unknown and nothing_came and (layout.rate == 8000 or phase == 0):
+            break
         if layout.rate == 8000:
             consumed += size
             if taken < len(frames):
