@@ -319,7 +319,7 @@ ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& l
 ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout& layout,
                                   const WavePlan& plan, const ProgressHook& progress)
 {
-    if (!in_seek(in, layout.data_offset) && in.error) {
+    if (!layout.at_data && !in_seek(in, layout.data_offset) && in.error) {
         out_close(out);
         return ConvertStatus::read_error;
     }

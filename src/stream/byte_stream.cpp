@@ -217,6 +217,30 @@ bool in_fill(InStream& in)
     return in.length > 0;
 }
 
+std::size_t in_gather(InStream& in, std::size_t count)
+{
+    std::size_t left = in.length - in.position;
+    if (left >= count) {
+        return count;
+    }
+    std::memmove(in.buffer.get(), in.buffer.get() + in.position, left);
+    in.position = 0;
+    in.length = left;
+    in.holds_start = false;
+    in.at_start = false;
+    while (in.length < count && in.file != nullptr && !in.error) {
+        const std::size_t got =
+            std::fread(in.buffer.get() + in.length, 1, in_buffer_size - in.length, in.file);
+        if (got == 0) {
+            in.error = std::ferror(in.file) != 0;
+            break;
+        }
+        in.length += got;
+    }
+    left = in.length;
+    return left < count ? left : count;
+}
+
 std::size_t in_read(InStream& in, unsigned char* data, std::size_t count)
 {
     std::size_t done = 0;

@@ -101,6 +101,13 @@ inline void in_consume(InStream& in, std::size_t count)
     in.position += count;
 }
 
+// Makes the next count bytes (a few, far fewer than the buffer holds) stand
+// in a row in the buffer, to be looked at through in_window before they
+// are read; what is left of the buffer moves to its front and the rest is
+// read on. Returns how many stand there: fewer only at the end of the
+// input.
+std::size_t in_gather(InStream& in, std::size_t count);
+
 // Reads up to count bytes; fewer means the end came and sets eof.
 std::size_t in_read(InStream& in, unsigned char* data, std::size_t count);
 

@@ -13,7 +13,7 @@ import subprocess
 import unittest
 
 from orvane_e2e import (BANNER, Result, TempDirTestCase, alaw_info, alaw_to_wave_expected, chunk, fmt_body,
-                        fold_crlf, on_windows_program, program_command, progress, u32, wave_bytes)
+                        fold_crlf, on_windows_program, program_command, progress, riff, u32, wave_bytes)
 
 SOX = shutil.which("sox")
 FFPROBE = shutil.which("ffprobe")
@@ -32,6 +32,14 @@ def rf64_image(samples):
     ds64 = struct.pack("<QQQI", 0, len(samples), 0, 0)
     fmt = chunk(b"fmt ", fmt_body(1, 1, 8000, 16), pad=False)
     return b"RF64" + u32(0xFFFFFFFF) + b"WAVE" + chunk(b"ds64", ds64) + fmt + b"data" + u32(0xFFFFFFFF) + samples
+
+
+def rf64_long_chunk(samples):
+    """RF64 with a chunk past the read ahead between ds64 and the format."""
+    ds64 = struct.pack("<QQQI", 0, len(samples), 0, 0)
+    fmt = chunk(b"fmt ", fmt_body(1, 1, 11025, 16), pad=False)
+    return (b"RF64" + u32(0xFFFFFFFF) + b"WAVE" + chunk(b"ds64", ds64) + chunk(b"JUNK", bytes(80000)) + fmt
+            + b"data" + u32(0xFFFFFFFF) + samples)
 
 
 def posix_names_only(test):
@@ -82,6 +90,19 @@ class PipeInput(PipeCase):
             ("WAVE whose data size is 0xFFFFFFFF", wave_bytes(long_samples, data_size=0xFFFFFFFF)),
             ("WAVE at an unsupported rate", wave_bytes(samples, rate=9600)),
             ("MP3 frames", (b"\xff\xfb\x90\x64" + bytes(413)) * 3),
+            # Chunks that reach past the read ahead are walked as they come.
+            ("a 100 KB JUNK chunk before the format", riff(
+                chunk(b"JUNK", bytes(100001)), chunk(b"fmt ", fmt_body(1, 2, 44100, 16)),
+                chunk(b"data", samples))),
+            ("a 200 KB LIST chunk between format and data", wave_bytes(
+                samples, rate=22050, extra_chunks=chunk(b"LIST", b"INFO" + noise(200000, 5)))),
+            ("a long chunk and a data size of 0xFFFFFFFF", wave_bytes(
+                samples, extra_chunks=chunk(b"bext", bytes(70000)), data_size=0xFFFFFFFF)),
+            ("RF64 with a long chunk before the format", rf64_long_chunk(long_samples)),
+            ("an extensible format behind a long chunk", riff(
+                chunk(b"iXML", b"<x/>" * 20000), chunk(b"fmt ", fmt_body(0xFFFE, 1, 8000, 8, extra=(
+                    struct.pack("<HHI", 22, 8, 0) + struct.pack("<H", 7) + bytes(14)))),
+                chunk(b"data", samples))),
         ]
         names = ["-"] if posix_names_only(self) else ["-", "/dev/stdin"]
         for label, data in cases:
@@ -95,6 +116,30 @@ class PipeInput(PipeCase):
                                       file_output), result)
                     if output is not None:
                         os.remove(self.path("pipe.out"))
+
+    def test_a_stream_that_ends_before_its_format_or_data_has_none(self):
+        # Walked past the read ahead, a stream cannot be read again as A-law:
+        # where the same bytes as a file are A-law (no format chunk inside
+        # the file), through a pipe they are a WAVE without data, and the
+        # output is never made.
+        samples = noise(3000, 6)
+        cases = [
+            ("ends inside a long chunk before the format", True,
+             riff(chunk(b"JUNK", bytes(90000)), chunk(b"fmt ", fmt_body()), chunk(b"data", samples))[:80000]),
+            ("ends inside the format's fields", True,
+             riff(chunk(b"JUNK", bytes(70000)), b"fmt \x10\0\0\0\1\0")),
+            ("ends inside a long chunk after the format", False,
+             wave_bytes(samples, extra_chunks=chunk(b"LIST", bytes(90000)))[:70000]),
+            ("no data chunk at all", False, riff(chunk(b"fmt ", fmt_body()), chunk(b"LIST", bytes(90000)))),
+        ]
+        for label, alaw_as_file, data in cases:
+            with self.subTest(label):
+                file_result, file_output = self.from_file(data)
+                self.assert_status(file_result, 0 if alaw_as_file else 1)
+                self.assertEqual(file_output is not None, alaw_as_file)
+                result = self.run_with_input(["-", "-opipe.out"], data)
+                self.assert_result(result, 1, BANNER, b"Cannot find wave data in -\n")
+                self.assertFalse(os.path.exists(self.path("pipe.out")))
 
     def test_a_data_size_of_0_through_a_pipe_runs_to_the_end(self):
         # What a writer that cannot go back to its header leaves: as a file
