@@ -56,6 +56,10 @@ struct OutStream {
                                // the writer's thread shows at the next flush)
     std::unique_ptr<OutWriter, OutWriterStop> writer;
     bool borrowed = false; // standard output: flushed at the end, left open
+    // Standard output that is a regular file not opened for appending: the
+    // stream may go back to where it began writing, start.
+    bool start_known = false;
+    std::fpos_t start{};
 };
 
 bool in_open(InStream& in, const char* name);
@@ -131,7 +135,8 @@ bool out_open(OutStream& out, const char* name);
 bool out_open_standard(OutStream& out);
 
 // True when the output can go back to a byte it has written: a file it
-// opened itself, not a pipe, a terminal or standard output.
+// opened itself, or standard output that is a regular file not opened for
+// appending; not a pipe, a terminal or a device.
 bool out_can_seek(OutStream& out);
 
 // Hands the buffer to the file, or to the writer's thread, which takes it
@@ -175,8 +180,9 @@ inline void out_commit(OutStream& out, std::size_t count)
     out.length += count;
 }
 
-// Writes out everything and goes back to the first byte; false when a
-// write failed or the file cannot seek.
+// Writes out everything and goes back to the first byte it wrote (on
+// standard output, where it stood when opened); false when a write failed
+// or the file cannot seek.
 bool out_rewind(OutStream& out);
 
 // Writes out everything and closes; false if anything written since opening

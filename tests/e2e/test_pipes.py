@@ -11,6 +11,7 @@ import shutil
 import struct
 import subprocess
 import unittest
+import wave
 
 from orvane_e2e import (BANNER, Result, TempDirTestCase, alaw_info, alaw_to_wave_expected, chunk, fmt_body,
                         fold_crlf, on_windows_program, program_command, progress, riff, u32, wave_bytes)
@@ -248,6 +249,51 @@ class StandardOutput(PipeCase):
                                        stdout=handle, stderr=subprocess.PIPE, timeout=TIMEOUT)
         self.assertEqual(completed.returncode, 0, completed.stderr)
         self.assertEqual(self.read("all.wav"), b"before" + expected)
+
+    def run_into_handle(self, handle, args, data):
+        completed = subprocess.run(program_command() + args, cwd=self.dir, input=data, stdout=handle,
+                                   stderr=subprocess.PIPE, timeout=TIMEOUT)
+        self.assertEqual(completed.returncode, 0, completed.stderr)
+
+    def test_a_regular_file_as_standard_output_gets_true_sizes(self):
+        # "cat rec.711 | orvane - > rec.wav": the header is written again at
+        # the end, where it began, even behind what was written before us;
+        # sox and Python's wave module read the true length.
+        if posix_names_only(self):
+            self.skipTest("a regular file as standard output needs a POSIX program")
+        codes = CODES[:30001]
+        for options, rate, bits in (([], 8000, 16), (["-q8", "-f22"], 22050, 8), (["-f44", "-g"], 44100, 16)):
+            with self.subTest(options=options):
+                _, expected = self.from_file(codes, *options)
+                for before in (b"", b"held by the shell "):
+                    with open(self.path("out.wav"), "wb") as handle:
+                        handle.write(before)
+                        handle.flush()
+                        self.run_into_handle(handle, ["-"] + options, codes)
+                    self.assertEqual(self.read("out.wav"), before + expected)
+                self.write("out.wav", expected)
+                with wave.open(self.path("out.wav"), "rb") as reader:
+                    frames = reader.getnframes()
+                    self.assertEqual((reader.getframerate(), reader.getsampwidth()), (rate, bits // 8))
+                self.assertEqual(frames, (len(expected) - 44) // (bits // 8))
+                if SOX:
+                    soxi = subprocess.run([SOX, "--i", "-s", self.path("out.wav")], stdout=subprocess.PIPE,
+                                          stderr=subprocess.PIPE, timeout=TIMEOUT)
+                    self.assertEqual(int(soxi.stdout), frames, soxi.stderr)
+
+    def test_an_appended_standard_output_keeps_what_it_held(self):
+        # Appending cannot go back: the header keeps its sizes "to the end"
+        # and everything before it stays.
+        if posix_names_only(self):
+            self.skipTest("appending to standard output needs a POSIX program")
+        codes = CODES[:3000]
+        expected = bytearray(alaw_to_wave_expected(codes))
+        struct.pack_into("<I", expected, 4, 0xFFFFFFFF)
+        struct.pack_into("<I", expected, 40, 0xFFFFFFFF)
+        self.write("all.wav", b"kept")
+        with open(self.path("all.wav"), "ab") as handle:
+            self.run_into_handle(handle, ["-"], codes)
+        self.assertEqual(self.read("all.wav"), b"kept" + bytes(expected))
 
     def unknown_size_output(self, codes, *options):
         result = self.run_with_input(["-", "-o", "-"] + list(options), codes, True)
