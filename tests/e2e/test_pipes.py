@@ -235,6 +235,28 @@ class StandardOutput(PipeCase):
         self.assertTrue(completed.stderr.startswith(BANNER), completed.stderr)
         self.assertEqual(self.read("in.WAV"), expected)
 
+    def test_texts_of_a_run_that_ends_early_stay_off_standard_output(self):
+        # The audio's place is known from every argument before the banner:
+        # an argument that ends the run before "-o -", or a "-" input with a
+        # refused value, leaves standard output empty.
+        self.write("rec.711", CODES[:100])
+        rows = [
+            (["rec.711", "-f99", "-o", "-"], 1, b"Wrong sample frequency value 99\n\n"),
+            (["-q3", "-", "-o", "-"], 1, b"Wrong quantisize value 3\n\n"),
+            (["-", "-q3"], 1, b"Wrong quantisize value 3\n\n"),
+            (["-f7", "-"], 1, b"Wrong sample frequency value 7\n\n"),
+            (["rec.711", "other.711", "-o-"], 1, b"More than one input filename\n\n"),
+            (["-s", "rec.711", "-q9", "-o-"], 1, b""),
+        ]
+        for args, status, message in rows:
+            with self.subTest(args=args):
+                result = self.run_with_input(args, CODES[:100], True)
+                self.assert_result(result, status, b"", BANNER + message)
+        # the usage asked for with the audio bound for standard output
+        result = self.run_with_input(["-h", "-o-"], b"", True)
+        self.assertEqual((result.status, result.stdout), (0, b""), result)
+        self.assertTrue(result.stderr.startswith(BANNER + b"Convert ISDN aLaw"), result)
+
     def test_standard_output_is_never_rewound(self):
         # "-o -" appended to a file that holds something already: the header
         # is written once, with its sizes up front, after what was there.
