@@ -3,6 +3,8 @@
 #include "convert/wave_plan.h"
 #include "stream/byte_order.h"
 #include "wave/content_signatures.h"
+#include "wave/file_signatures.h"
+#include "wave/text_start.h"
 
 #include <cstring>
 
@@ -273,7 +275,8 @@ WaveDetection detect_input(InStream& in, std::uint64_t size)
         bytes = in.buffer.get();
         held = in.length;
     }
-    if (starts_like_mpeg_audio(bytes, held, size) || starts_like_markup(bytes, held)) {
+    if (starts_like_mpeg_audio(bytes, held, size) || starts_like_markup(bytes, held) ||
+        starts_like_other_file(bytes, held, size) || starts_like_text(bytes, held, size)) {
         result.kind = InputKind::other_format;
     }
     return result;
