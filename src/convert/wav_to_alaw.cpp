@@ -121,6 +121,12 @@ bool read_single_frame(FrameValues& source, InStream& in, std::uint64_t& consume
 bool next_value(FrameValues& source, InStream& in, std::uint64_t& consumed_bytes, std::int16_t& value)
 {
     if (source.boxed && source.box.phase != 0) {
+        // The classic loop gives a window's other values only while its
+        // data goes on past the window; of a size not known, that is while
+        // another byte arrives.
+        if (source.end == DataEnd::as_arrived && in_gather(in, 1) == 0) {
+            return false;
+        }
         value = box_filter_value(source.box);
         return true;
     }
@@ -165,6 +171,12 @@ std::size_t convert_buffered_blocks(FrameValues& source, InStream& in, OutStream
     std::uint64_t count = frames.size / block_bytes;
     if (count > (limit - 1) / block_bytes) {
         count = (limit - 1) / block_bytes;
+    }
+    // Where the data's end is not known, a window is whole here only when a
+    // byte is seen behind it (see next_value).
+    if (source.boxed && source.end == DataEnd::as_arrived && count > 0 &&
+        count * block_bytes == frames.size) {
+        --count;
     }
     if (count > frames_at_once / block_frames) {
         count = frames_at_once / block_frames;

@@ -327,8 +327,10 @@ def convert_samples(data, data_size, layout):
     phase = 0
     values = []
     while consumed < data_size and not ended:
-        nothing_came = taken * size >= len(data)
-        if unknown and nothing_came and (layout.rate == 8000 or phase == 0):
+        # Of a size not known, the data is what came: a frame or window of
+        # which nothing came gives nothing, and a window's other values
+        # come only while data goes on past it.
+        if unknown and taken * size >= len(data):
             break
         if layout.rate == 8000:
             consumed += size
