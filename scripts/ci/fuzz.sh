@@ -22,10 +22,12 @@ mkdir -p "$build/corpus" "$build/artifacts" "$build/work"
 
 # The target makes its scratch folder in the working directory.
 cd "$build/work"
+# -max_len: room for the seeds whose chunks reach past a stream's 64 KiB
+# read-ahead, so that the walk through them as they come is fuzzed too.
 # -malloc_limit_mb: no single allocation of 1 MiB or more, whatever a header
 # claims; -rss_limit_mb bounds the whole process (the sanitizers included).
 "$build/fuzz/orvane_fuzz_run" \
-    -max_total_time="$seconds" -timeout=10 -max_len=8192 \
+    -max_total_time="$seconds" -timeout=10 -max_len=81920 \
     -rss_limit_mb=512 -malloc_limit_mb=1 \
     -dict="$root/fuzz/wave.dict" \
     -artifact_prefix="$build/artifacts/" \

@@ -60,14 +60,23 @@ std::int32_t rate_from_option(std::int32_t value)
     }
 }
 
-Arguments read_arguments(int argc, const char* const* argv)
+namespace {
+
+// With to_the_end every argument is read: what would stop the run is
+// noted (the first of it) and passed over, a refused value changes nothing
+// and a second name is not taken.
+Arguments read_arguments_up_to(int argc, const char* const* argv, bool to_the_end)
 {
     Arguments result;
     ConvertOptions& options = result.options;
-    const auto stop = [&result](ArgumentsEnd end, std::int32_t refused_value) {
-        result.end = end;
-        result.refused_value = refused_value;
-        return result;
+    bool stopped = false;
+    const auto stop = [&](ArgumentsEnd end, std::int32_t refused_value) {
+        if (!stopped) {
+            result.end = end;
+            result.refused_value = refused_value;
+        }
+        stopped = true;
+        return !to_the_end;
     };
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -76,17 +85,20 @@ Arguments read_arguments(int argc, const char* const* argv)
             // otherwise convert the second over the first, and a wildcard
             // would convert only its last file.
             if (options.has_input_name) {
-                return stop(ArgumentsEnd::second_input, 0);
+                if (stop(ArgumentsEnd::second_input, 0)) {
+                    return result;
+                }
+                continue;
             }
             options.has_input_name = true;
             options.input_name = arg;
             continue;
         }
-        if (std::strcmp(arg, "--help") == 0) {
-            return stop(ArgumentsEnd::show_usage, 0);
-        }
-        if (std::strcmp(arg, "--version") == 0) {
-            return stop(ArgumentsEnd::show_version, 0);
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "--version") == 0) {
+            if (stop(arg[2] == 'h' ? ArgumentsEnd::show_usage : ArgumentsEnd::show_version, 0)) {
+                return result;
+            }
+            continue;
         }
         char letter = arg[1];
         if (letter >= 'a' && letter <= 'z') {
@@ -105,7 +117,10 @@ Arguments read_arguments(int argc, const char* const* argv)
         switch (letter) {
         case 'H':
         case '?':
-            return stop(ArgumentsEnd::show_usage, 0);
+            if (stop(ArgumentsEnd::show_usage, 0)) {
+                return result;
+            }
+            break;
         case 'O':
             options.has_output_name = true;
             options.output_name = rest;
@@ -113,7 +128,10 @@ Arguments read_arguments(int argc, const char* const* argv)
         case 'Q': {
             const std::int32_t bits = parse_decimal(rest);
             if (bits != 8 && bits != 16) {
-                return stop(ArgumentsEnd::wrong_bits, bits);
+                if (stop(ArgumentsEnd::wrong_bits, bits)) {
+                    return result;
+                }
+                break;
             }
             options.wave_bits = bits;
             break;
@@ -122,7 +140,10 @@ Arguments read_arguments(int argc, const char* const* argv)
             const std::int32_t value = parse_decimal(rest);
             const std::int32_t rate = rate_from_option(value);
             if (rate == 0) {
-                return stop(ArgumentsEnd::wrong_rate, value);
+                if (stop(ArgumentsEnd::wrong_rate, value)) {
+                    return result;
+                }
+                break;
             }
             options.wave_rate = rate;
             break;
@@ -138,6 +159,18 @@ Arguments read_arguments(int argc, const char* const* argv)
         }
     }
     return result;
+}
+
+} // namespace
+
+Arguments read_arguments(int argc, const char* const* argv)
+{
+    return read_arguments_up_to(argc, argv, false);
+}
+
+ConvertOptions read_every_argument(int argc, const char* const* argv)
+{
+    return read_arguments_up_to(argc, argv, true).options;
 }
 
 std::string replace_extension(const std::string& name, const char* extension)

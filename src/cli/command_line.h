@@ -59,6 +59,11 @@ struct Arguments {
 // Examines the arguments in order, up to the first that ends the run.
 Arguments read_arguments(int argc, const char* const* argv);
 
+// The names and settings of every argument, past one that ends the run:
+// a refused value leaves its setting as it was, and a second name is not
+// taken. For what must be known before anything is printed.
+ConvertOptions read_every_argument(int argc, const char* const* argv);
+
 // The name with the extension of its last component replaced by, or
 // extended with, the given one: dots in folder names do not count.
 std::string replace_extension(const std::string& name, const char* extension);

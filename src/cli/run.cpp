@@ -206,7 +206,7 @@ int run(int argc, const char* const* argv, Console& console)
             return wave_check_failure(r, inspection);
         }
         // Without the first buffer a stream cannot go back to its samples.
-        if (!size_known && !r.in.holds_start) {
+        if (!size_known && !r.in.holds_start && !inspection.layout.at_data) {
             return fatal_error(console, "Error reading %s\n", input_name);
         }
     } else if (size_known && !alaw_input_fits_wave(input_size, alaw_plan)) {

@@ -49,8 +49,9 @@ bool same_fifo(const std::string& a, const std::string& b)
 
 bool arguments_send_audio_to_standard_output(int argc, const char* const* argv)
 {
-    // The names as the run itself will read them, up to where it stops.
-    const ConvertOptions options = read_arguments(argc, argv).options;
+    // Every argument counts, even past one that ends the run, since the
+    // texts of that ending are printed before anything else could tell.
+    const ConvertOptions options = read_every_argument(argc, argv);
     if (options.has_output_name) {
         return is_standard_output(options.output_name);
     }

@@ -19,9 +19,10 @@ bool same_fifo(const std::string& a, const std::string& b);
 
 // Whether the arguments send the audio to standard output: the output that
 // -o names, or with none, a "-" input or a default output name that is
-// standard output. Read ahead of the run, which prints as it goes, so that
-// not even the banner lands in the audio; a -o after the argument where
-// reading stops (a -h, an invalid value, a second name) does not count.
+// standard output. Read ahead of the run, which prints as it goes, from
+// every argument, so that not even the banner lands in the audio: a -o
+// after an argument that ends the run (a -h, a refused value, a second
+// name) counts too.
 bool arguments_send_audio_to_standard_output(int argc, const char* const* argv);
 
 #endif

@@ -37,13 +37,14 @@ std::uint64_t block_limit(std::uint64_t data_size, const PercentStep& step, std:
     return (data_size < step.next ? data_size : step.next) - consumed_bytes;
 }
 
-// 8000 Hz mono G.711: every code is carried over as a line code. A code
-// past the end of the input repeats the last one (before any, the code of
-// silence), as a frame the input cannot complete does on the other routes.
-ConvertStatus convert_carried(InStream& in, OutStream& out, const WaveLayout& layout, WaveRoute route,
+// 8000 Hz mono G.711: every code is carried over as a line code. The
+// classic way, a code past the end of the input repeats the last one
+// (before any, the code of silence), as a frame the input cannot complete
+// does on the other routes; otherwise the codes end with the input.
+ConvertStatus convert_carried(InStream& in, OutStream& out, const WaveLayout& layout, const WavePlan& plan,
                               const ProgressHook& progress)
 {
-    const auto carry = route == WaveRoute::carry_alaw ? carry_alaw_codes : carry_mulaw_codes;
+    const auto carry = plan.route == WaveRoute::carry_alaw ? carry_alaw_codes : carry_mulaw_codes;
     unsigned char last_code = ladder_tables().ladder_code[128];
     const std::uint64_t data_size = layout.data_size;
     std::uint64_t consumed_bytes = 0;
@@ -63,8 +64,11 @@ ConvertStatus convert_carried(InStream& in, OutStream& out, const WaveLayout& la
             in_consume(in, n);
             consumed_bytes += count;
         } else {
-            ++consumed_bytes;
             const int code = in_get(in);
+            if (code < 0 && plan.end != DataEnd::repeat) {
+                break;
+            }
+            ++consumed_bytes;
             if (code >= 0) {
                 const unsigned char c = static_cast<unsigned char>(code);
                 carry(&c, 1, &last_code);
@@ -80,43 +84,72 @@ ConvertStatus convert_carried(InStream& in, OutStream& out, const WaveLayout& la
 
 // 8000 Hz and the box filter's rates: one line code for every value while
 // fewer bytes than the data chunk's size have been taken and the input has
-// not ended. A frame is counted whole even when the input ends inside it,
-// and then stands for the last whole frame (silence before the first).
+// not ended. The classic way a frame is counted whole even when the input
+// ends inside it, and then stands for the last whole frame (silence before
+// the first); see DataEnd for the others.
 struct FrameValues {
     FrameDecoder decoder;
     ValueEncoder encoder;
     bool boxed = false;
     BoxFilter box;
     std::int16_t last_mean = 0;
+    DataEnd end = DataEnd::repeat;
+    std::uint64_t data_size = 0;
 };
 
-std::int16_t read_single_frame(FrameValues& source, InStream& in, std::uint64_t& consumed_bytes)
+// Reads the next frame into last_mean when the input holds it whole; read
+// tells how many of its bytes came. Past the end of the input nothing is
+// read or counted.
+bool read_single_frame(FrameValues& source, InStream& in, std::uint64_t& consumed_bytes, std::uint64_t& read)
 {
+    read = 0;
     if (in.eof) {
-        return source.last_mean;
+        return false;
     }
-    std::uint64_t read = 0;
     std::int16_t mean = 0;
-    if (read_frame_mean(source.decoder, in, mean, read)) {
+    const bool whole = read_frame_mean(source.decoder, in, mean, read);
+    if (whole) {
         source.last_mean = mean;
     }
     consumed_bytes += source.decoder.frame_bytes;
-    return source.last_mean;
+    return whole;
 }
 
 // The next value, from frames read one by one: those around a refill, the
-// end of the input or the data's limit.
-std::int16_t next_value(FrameValues& source, InStream& in, std::uint64_t& consumed_bytes)
+// end of the input or the data's limit. False when the data ends without
+// one.
+bool next_value(FrameValues& source, InStream& in, std::uint64_t& consumed_bytes, std::int16_t& value)
 {
-    if (!source.boxed) {
-        return read_single_frame(source, in, consumed_bytes);
-    }
-    if (source.box.phase == 0) {
-        for (unsigned char& value : source.box.window) {
-            value = value_of_16bit(read_single_frame(source, in, consumed_bytes));
+    if (source.boxed && source.box.phase != 0) {
+        // The classic loop gives a window's other values only while its
+        // data goes on past the window; of a size not known, that is while
+        // another byte arrives.
+        if (source.end == DataEnd::as_arrived && in_gather(in, 1) == 0) {
+            return false;
         }
+        value = box_filter_value(source.box);
+        return true;
     }
-    return box_filter_value(source.box);
+    if (source.end == DataEnd::whole_frames &&
+        source.data_size - consumed_bytes < source.decoder.frame_bytes) {
+        return false;
+    }
+    std::uint64_t read = 0;
+    if (!read_single_frame(source, in, consumed_bytes, read) &&
+        (source.end == DataEnd::whole_frames || (source.end == DataEnd::as_arrived && read == 0))) {
+        return false;
+    }
+    if (!source.boxed) {
+        value = source.last_mean;
+        return true;
+    }
+    source.box.window[0] = value_of_16bit(source.last_mean);
+    for (int i = 1; i < box_window_frames; ++i) {
+        read_single_frame(source, in, consumed_bytes, read);
+        source.box.window[i] = value_of_16bit(source.last_mean);
+    }
+    value = box_filter_value(source.box);
+    return true;
 }
 
 // Whole blocks (a frame at 8000 Hz, a window of 11 frames above) that sit in
@@ -138,6 +171,12 @@ std::size_t convert_buffered_blocks(FrameValues& source, InStream& in, OutStream
     std::uint64_t count = frames.size / block_bytes;
     if (count > (limit - 1) / block_bytes) {
         count = (limit - 1) / block_bytes;
+    }
+    // Where the data's end is not known, a window is whole here only when a
+    // byte is seen behind it (see next_value).
+    if (source.boxed && source.end == DataEnd::as_arrived && count > 0 &&
+        count * block_bytes == frames.size) {
+        --count;
     }
     if (count > frames_at_once / block_frames) {
         count = frames_at_once / block_frames;
@@ -177,6 +216,8 @@ ConvertStatus convert_frame_values(InStream& in, OutStream& out, const WaveLayou
     if (source.boxed) {
         source.box = init_box_filter(plan.box_phases);
     }
+    source.end = plan.end;
+    source.data_size = layout.data_size;
     const std::uint64_t data_size = layout.data_size;
     std::uint64_t consumed_bytes = 0;
     PercentStep step = percent_start(data_size);
@@ -184,7 +225,10 @@ ConvertStatus convert_frame_values(InStream& in, OutStream& out, const WaveLayou
     while (consumed_bytes < data_size && !in.eof && !in.error && !out.error) {
         const std::uint64_t limit = block_limit(data_size, step, consumed_bytes);
         if (convert_buffered_blocks(source, in, out, limit, consumed_bytes) == 0) {
-            const std::int16_t value = next_value(source, in, consumed_bytes);
+            std::int16_t value = 0;
+            if (!next_value(source, in, consumed_bytes, value)) {
+                break;
+            }
             put_values(source.encoder, &value, 1, out);
         }
         if (consumed_bytes >= step.next) {
@@ -287,14 +331,14 @@ ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& l
 ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout& layout,
                                   const WavePlan& plan, const ProgressHook& progress)
 {
-    if (!in_seek(in, layout.data_offset) && in.error) {
+    if (!layout.at_data && !in_seek(in, layout.data_offset) && in.error) {
         out_close(out);
         return ConvertStatus::read_error;
     }
     switch (plan.route) {
     case WaveRoute::carry_alaw:
     case WaveRoute::carry_mulaw:
-        return convert_carried(in, out, layout, plan.route, progress);
+        return convert_carried(in, out, layout, plan, progress);
     case WaveRoute::values:
         break;
     }

@@ -20,6 +20,7 @@ WavePlan plan_wave_input(const WaveLayout& layout, bool g711)
         plan.box_phases = rate->box_phases;
     }
     plan.encoding = g711 ? Encoding::g711 : Encoding::ladder;
+    plan.end = g711 ? DataEnd::whole_frames : layout.size_unknown ? DataEnd::as_arrived : DataEnd::repeat;
     // G.711 codes that need no mixing and no rate change keep their code;
     // anywhere else they are decoded to G.711's levels and go the way PCM goes.
     const bool carried = plan.stage == RateStage::none && layout.channels == 1;

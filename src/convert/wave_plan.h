@@ -47,12 +47,23 @@ enum class WaveRoute {
     values,      // every frame's channel mean through the rate stage to a line code
 };
 
+// What becomes of a frame at the end of the data that the input does not
+// complete.
+enum class DataEnd {
+    repeat,       // the classic way: it stands for the last whole frame, so that a
+                  // recording cut short still gives a value for every frame declared
+    as_arrived,   // a size the writer did not know: the data is what arrived, so a
+                  // frame of which no byte came gives nothing
+    whole_frames, // -g: only whole frames inside the data count, floor(N * 8000 / rate)
+};
+
 struct WavePlan {
     WaveRoute route = WaveRoute::values;
     std::uint32_t rate = 8000;
     RateStage stage = RateStage::none;
     int box_phases = 1;
     Encoding encoding = Encoding::ladder; // for the values route
+    DataEnd end = DataEnd::repeat;
 };
 
 // For a layout that inspect_wave_input accepted; g711 for -g, G.711's

@@ -30,6 +30,7 @@ static_assert(sizeof(off_t) * CHAR_BIT >= 64,
 #include <io.h>
 #include <sys/stat.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #endif
 
@@ -217,6 +218,30 @@ bool in_fill(InStream& in)
     return in.length > 0;
 }
 
+std::size_t in_gather(InStream& in, std::size_t count)
+{
+    std::size_t left = in.length - in.position;
+    if (left >= count) {
+        return count;
+    }
+    std::memmove(in.buffer.get(), in.buffer.get() + in.position, left);
+    in.position = 0;
+    in.length = left;
+    in.holds_start = false;
+    in.at_start = false;
+    while (in.length < count && in.file != nullptr && !in.error) {
+        const std::size_t got =
+            std::fread(in.buffer.get() + in.length, 1, in_buffer_size - in.length, in.file);
+        if (got == 0) {
+            in.error = std::ferror(in.file) != 0;
+            break;
+        }
+        in.length += got;
+    }
+    left = in.length;
+    return left < count ? left : count;
+}
+
 std::size_t in_read(InStream& in, unsigned char* data, std::size_t count)
 {
     std::size_t done = 0;
@@ -299,6 +324,14 @@ bool out_open_standard(OutStream& out)
 #endif
     out.file = stdout;
     out.borrowed = true;
+#ifndef _WIN32
+    // A regular file that is not appended to can have its header written
+    // again where it began, after whatever was written into it before us.
+    struct stat status;
+    const int flags = fcntl(fileno(stdout), F_GETFL);
+    out.start_known = fstat(fileno(stdout), &status) == 0 && S_ISREG(status.st_mode) && flags != -1 &&
+                      (flags & O_APPEND) == 0 && std::fgetpos(stdout, &out.start) == 0;
+#endif
     out.buffer.reset(new unsigned char[out_first_buffer_size + out_overrun]);
     out.capacity = out_first_buffer_size;
     return true;
@@ -308,7 +341,8 @@ bool out_can_seek(OutStream& out)
 {
     // Standard output may be a file that is appended to, or that something
     // before us wrote into: going back to its start would write over that.
-    return out.file != nullptr && !out.borrowed && std::fseek(out.file, 0, SEEK_CUR) == 0;
+    return out.file != nullptr && (!out.borrowed || out.start_known) &&
+           std::fseek(out.file, 0, SEEK_CUR) == 0;
 }
 
 bool out_flush(OutStream& out)
@@ -362,7 +396,8 @@ bool out_rewind(OutStream& out)
     if (!write_here(out)) {
         return false;
     }
-    if (std::fseek(out.file, 0, SEEK_SET) != 0) {
+    if (out.borrowed ? !out.start_known || std::fsetpos(out.file, &out.start) != 0
+                     : std::fseek(out.file, 0, SEEK_SET) != 0) {
         out.error = true;
         return false;
     }

@@ -56,6 +56,10 @@ struct OutStream {
                                // the writer's thread shows at the next flush)
     std::unique_ptr<OutWriter, OutWriterStop> writer;
     bool borrowed = false; // standard output: flushed at the end, left open
+    // Standard output that is a regular file not opened for appending: the
+    // stream may go back to where it began writing, start.
+    bool start_known = false;
+    std::fpos_t start{};
 };
 
 bool in_open(InStream& in, const char* name);
@@ -101,6 +105,13 @@ inline void in_consume(InStream& in, std::size_t count)
     in.position += count;
 }
 
+// Makes the next count bytes (a few, far fewer than the buffer holds) stand
+// in a row in the buffer, to be looked at through in_window before they
+// are read; what is left of the buffer moves to its front and the rest is
+// read on. Returns how many stand there: fewer only at the end of the
+// input.
+std::size_t in_gather(InStream& in, std::size_t count);
+
 // Reads up to count bytes; fewer means the end came and sets eof.
 std::size_t in_read(InStream& in, unsigned char* data, std::size_t count);
 
@@ -124,7 +135,8 @@ bool out_open(OutStream& out, const char* name);
 bool out_open_standard(OutStream& out);
 
 // True when the output can go back to a byte it has written: a file it
-// opened itself, not a pipe, a terminal or standard output.
+// opened itself, or standard output that is a regular file not opened for
+// appending; not a pipe, a terminal or a device.
 bool out_can_seek(OutStream& out);
 
 // Hands the buffer to the file, or to the writer's thread, which takes it
@@ -168,8 +180,9 @@ inline void out_commit(OutStream& out, std::size_t count)
     out.length += count;
 }
 
-// Writes out everything and goes back to the first byte; false when a
-// write failed or the file cannot seek.
+// Writes out everything and goes back to the first byte it wrote (on
+// standard output, where it stood when opened); false when a write failed
+// or the file cannot seek.
 bool out_rewind(OutStream& out);
 
 // Writes out everything and closes; false if anything written since opening

@@ -3,6 +3,8 @@
 #include "convert/wave_plan.h"
 #include "stream/byte_order.h"
 #include "wave/content_signatures.h"
+#include "wave/file_signatures.h"
+#include "wave/text_start.h"
 
 #include <cstring>
 
@@ -99,6 +101,16 @@ void walk_chunks(InStream& in, std::uint64_t size, const unsigned char (&head)[h
     }
 }
 
+void load_format(const unsigned char* fields, WaveFormat& format)
+{
+    format.format_tag = load_u16_le(fields + 0);
+    format.channels = load_u16_le(fields + 2);
+    format.sample_rate = load_u32_le(fields + 4);
+    format.byte_rate = load_u32_le(fields + 8);
+    format.block_align = load_u16_le(fields + 12);
+    format.bits_per_sample = load_u16_le(fields + 14);
+}
+
 // False when the input cannot go back to the format chunk. A byte past the
 // end of the file reads as 0.
 bool read_format(InStream& in, std::uint64_t fmt_body, WaveFormat& format)
@@ -108,12 +120,7 @@ bool read_format(InStream& in, std::uint64_t fmt_body, WaveFormat& format)
         return false;
     }
     in_read(in, fields, fmt_field_bytes);
-    format.format_tag = load_u16_le(fields + 0);
-    format.channels = load_u16_le(fields + 2);
-    format.sample_rate = load_u32_le(fields + 4);
-    format.byte_rate = load_u32_le(fields + 8);
-    format.block_align = load_u16_le(fields + 12);
-    format.bits_per_sample = load_u16_le(fields + 14);
+    load_format(fields, format);
     if (format.format_tag == format_extensible) {
         unsigned char sub_format[2] = {0, 0};
         if (in_seek(in, fmt_body + sub_format_offset)) {
@@ -122,6 +129,54 @@ bool read_format(InStream& in, std::uint64_t fmt_body, WaveFormat& format)
         format.sub_format = load_u16_le(sub_format);
     }
     return true;
+}
+
+// The walk of walk_chunks over a stream, as it comes: the format's fields
+// are taken as they pass, each body that is not needed is read through in
+// the stream's own buffer, and the walk stops at the data's first byte.
+void walk_stream_chunks(InStream& in, bool rf64, std::uint64_t rf64_data_size, WaveDetection& result)
+{
+    if (!in_rewind(in) || in_skip(in, riff_header_bytes) != riff_header_bytes) {
+        return;
+    }
+    std::uint64_t position = riff_header_bytes;
+    for (;;) {
+        unsigned char chunk[chunk_header_bytes];
+        if (in_read(in, chunk, chunk_header_bytes) != chunk_header_bytes) {
+            return;
+        }
+        const std::uint64_t body = position + chunk_header_bytes;
+        const std::uint32_t chunk_size = load_u32_le(chunk + 4);
+        if (tag_is(chunk, "data")) {
+            if (result.fmt_body != 0) {
+                result.has_data = true;
+                result.at_data = true;
+                result.data_offset = body;
+                result.data_size = rf64 && chunk_size == size_in_ds64 ? rf64_data_size : chunk_size;
+            }
+            return;
+        }
+        if (result.fmt_body == 0 && tag_is(chunk, "fmt ")) {
+            // The fields are looked at where they stand in the buffer, so
+            // that the walk goes on from the chunk's body whatever its size.
+            const std::size_t held = in_gather(in, sub_format_offset + 2);
+            if (held < fmt_field_bytes) {
+                return;
+            }
+            unsigned char fields[sub_format_offset + 2] = {};
+            std::memcpy(fields, in_window(in).bytes, held);
+            result.fmt_body = body;
+            load_format(fields, result.format);
+            if (result.format.format_tag == format_extensible) {
+                result.format.sub_format = load_u16_le(fields + sub_format_offset);
+            }
+        }
+        const std::uint64_t padded = static_cast<std::uint64_t>(chunk_size) + (chunk_size & 1u);
+        if (in_skip(in, padded) != padded) {
+            return;
+        }
+        position = body + padded;
+    }
 }
 
 bool coding_of(std::uint16_t format, SampleCoding& coding)
@@ -201,6 +256,8 @@ WaveDetection detect_input(InStream& in, std::uint64_t size)
             walk_chunks(in, size, head, rf64, rf64_data_size, result);
             if (result.fmt_body != 0) {
                 result.kind = InputKind::wave;
+                result.size_unknown =
+                    result.has_data && (result.data_size == 0xFFFFFFFFu || result.data_size == UINT64_MAX);
                 return result;
             }
             result = WaveDetection{};
@@ -218,7 +275,8 @@ WaveDetection detect_input(InStream& in, std::uint64_t size)
         bytes = in.buffer.get();
         held = in.length;
     }
-    if (starts_like_mpeg_audio(bytes, held, size) || starts_like_markup(bytes, held)) {
+    if (starts_like_mpeg_audio(bytes, held, size) || starts_like_markup(bytes, held) ||
+        starts_like_other_file(bytes, held, size) || starts_like_text(bytes, held, size)) {
         result.kind = InputKind::other_format;
     }
     return result;
@@ -230,11 +288,36 @@ WaveDetection detect_stream_input(InStream& in)
     if (!in_fill(in)) {
         return result; // empty, or failed (in.error)
     }
-    // The read-ahead stands for the whole input: every chunk that detection
-    // or the format's fields need must lie in it.
+    // The read-ahead stands for the whole input as long as every chunk that
+    // detection or the format's fields need lies in it.
     const std::uint64_t read_ahead = in.length;
     result = detect_input(in, read_ahead);
-    if (in.error || !in_rewind(in)) {
+    if (in.error) {
+        return result;
+    }
+    unsigned char head[head_bytes] = {};
+    std::uint64_t rf64_data_size = 0;
+    const bool full = read_ahead == in_buffer_size;
+    if (full) {
+        std::memcpy(head, in.buffer.get(), head_bytes);
+    }
+    const bool rf64 = full && ds64_data_size(head, rf64_data_size);
+    if (full && !(result.kind == InputKind::wave && result.has_data) &&
+        (rf64 || (tag_is(head, "RIFF") && tag_is(head + 8, "WAVE")))) {
+        WaveDetection walked;
+        walk_stream_chunks(in, rf64, rf64_data_size, walked);
+        if (in.error) {
+            return result;
+        }
+        if (walked.has_data || !in.holds_start) {
+            // Past the read-ahead there is no going back: without its data
+            // the stream is a WAVE input without data.
+            result = walked;
+            result.kind = InputKind::wave;
+            result.format_held = true;
+        }
+    }
+    if (!result.format_held && !in_rewind(in)) {
         in.error = true;
         return result;
     }
@@ -248,6 +331,7 @@ WaveDetection detect_stream_input(InStream& in)
     if (result.kind == InputKind::wave && result.has_data &&
         ((size == 0 && !ended_at_data) || size == 0xFFFFFFFFu || size == UINT64_MAX)) {
         result.data_size = UINT64_MAX;
+        result.size_unknown = true;
     }
     return result;
 }
@@ -257,7 +341,9 @@ WaveInspection inspect_wave_input(InStream& in, const WaveDetection& detection)
     WaveInspection result;
     WaveLayout& layout = result.layout;
 
-    if (!read_format(in, detection.fmt_body, layout.format) || in.error) {
+    if (detection.format_held) {
+        layout.format = detection.format;
+    } else if (!read_format(in, detection.fmt_body, layout.format) || in.error) {
         result.check = WaveCheck::read_error;
         return result;
     }
@@ -268,6 +354,8 @@ WaveInspection inspect_wave_input(InStream& in, const WaveDetection& detection)
     }
     layout.data_offset = detection.data_offset;
     layout.data_size = detection.data_size;
+    layout.size_unknown = detection.size_unknown;
+    layout.at_data = detection.at_data;
 
     const std::uint16_t coding =
         format.format_tag == format_extensible ? format.sub_format : format.format_tag;

@@ -28,6 +28,8 @@ struct WaveLayout {
     WaveFormat format;
     std::uint64_t data_offset = 0; // where the samples start
     std::uint64_t data_size = 0;   // the data chunk's size as it states it, or ds64's
+    bool size_unknown = false;     // the data runs to the end of the input, whatever arrives
+    bool at_data = false;          // the input stands at data_offset and cannot go back
     SampleCoding coding = SampleCoding::integer;
     int container_bytes = 2; // bytes per sample of one channel
     int channels = 1;        // at least 1
@@ -61,6 +63,15 @@ struct WaveDetection {
     bool has_data = false;      // a "data" chunk behind the format chunk
     std::uint64_t data_offset = 0;
     std::uint64_t data_size = 0;
+    // A size the writer could not know when it wrote the header: 0xFFFFFFFF
+    // or 2^64-1 (and in a stream also 0); the data is what arrives.
+    bool size_unknown = false;
+    // A stream whose chunks reached past its read-ahead was walked as it
+    // came: the format chunk's fields were taken on the way, and the stream
+    // stands at the data's first byte.
+    bool format_held = false;
+    WaveFormat format;
+    bool at_data = false;
 };
 
 // Where the format chunk's body starts in the canonical shape.
@@ -87,7 +98,12 @@ bool has_foreign_signature(const unsigned char* bytes, std::size_t count);
 // What an input that can be read only once (a pipe, a FIFO, a terminal)
 // is, by the same rules, from a read-ahead of up to in_buffer_size bytes
 // (its first buffer, or all of it when it ends sooner), after which the
-// stream stands at its first byte again, at no cost. In a WAVE input a
+// stream stands at its first byte again, at no cost. A RIFF/WAVE, RF64 or
+// BW64 start whose chunks reach past a full read-ahead is walked on as the
+// stream comes, through the bodies of the chunks it does not need, up to
+// the data chunk (format_held, at_data); a stream that ends before its
+// format and data chunks, or that has its data first, is WAVE without data,
+// since it cannot be read again as A-law. In a WAVE input a
 // data size of 0 (unless the input ends with the header), 0xFFFFFFFF or
 // 2^64-1 becomes 2^64-1: the data runs to the end of the input. in.error
 // tells a failed read.

@@ -408,7 +408,9 @@ class DataSizeClaims(TempDirTestCase):
         words = struct.pack("<5h", 0, 32767, -32768, 0, 32767)
         cases = [
             (0xFFFFFFF0, 8000, WAVE_CODES + b"\x54"),  # the short frame repeats the last value
-            (0xFFFFFFFF, 8000, WAVE_CODES + b"\x54"),
+            # A size that means unknown: the data is what arrived, no frame
+            # repeats, and a window of which nothing came gives nothing.
+            (0xFFFFFFFF, 8000, WAVE_CODES),
             (0xFFFFFFFF, 44100, b"\xaa"),              # one window, completed with its last value
         ]
         for data_size, rate, expected in cases:

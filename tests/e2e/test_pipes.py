@@ -11,9 +11,10 @@ import shutil
 import struct
 import subprocess
 import unittest
+import wave
 
 from orvane_e2e import (BANNER, Result, TempDirTestCase, alaw_info, alaw_to_wave_expected, chunk, fmt_body,
-                        fold_crlf, on_windows_program, program_command, progress, u32, wave_bytes)
+                        fold_crlf, on_windows_program, program_command, progress, riff, u32, wave_bytes)
 
 SOX = shutil.which("sox")
 FFPROBE = shutil.which("ffprobe")
@@ -32,6 +33,14 @@ def rf64_image(samples):
     ds64 = struct.pack("<QQQI", 0, len(samples), 0, 0)
     fmt = chunk(b"fmt ", fmt_body(1, 1, 8000, 16), pad=False)
     return b"RF64" + u32(0xFFFFFFFF) + b"WAVE" + chunk(b"ds64", ds64) + fmt + b"data" + u32(0xFFFFFFFF) + samples
+
+
+def rf64_long_chunk(samples):
+    """RF64 with a chunk past the read ahead between ds64 and the format."""
+    ds64 = struct.pack("<QQQI", 0, len(samples), 0, 0)
+    fmt = chunk(b"fmt ", fmt_body(1, 1, 11025, 16), pad=False)
+    return (b"RF64" + u32(0xFFFFFFFF) + b"WAVE" + chunk(b"ds64", ds64) + chunk(b"JUNK", bytes(80000)) + fmt
+            + b"data" + u32(0xFFFFFFFF) + samples)
 
 
 def posix_names_only(test):
@@ -82,6 +91,19 @@ class PipeInput(PipeCase):
             ("WAVE whose data size is 0xFFFFFFFF", wave_bytes(long_samples, data_size=0xFFFFFFFF)),
             ("WAVE at an unsupported rate", wave_bytes(samples, rate=9600)),
             ("MP3 frames", (b"\xff\xfb\x90\x64" + bytes(413)) * 3),
+            # Chunks that reach past the read ahead are walked as they come.
+            ("a 100 KB JUNK chunk before the format", riff(
+                chunk(b"JUNK", bytes(100001)), chunk(b"fmt ", fmt_body(1, 2, 44100, 16)),
+                chunk(b"data", samples))),
+            ("a 200 KB LIST chunk between format and data", wave_bytes(
+                samples, rate=22050, extra_chunks=chunk(b"LIST", b"INFO" + noise(200000, 5)))),
+            ("a long chunk and a data size of 0xFFFFFFFF", wave_bytes(
+                samples, extra_chunks=chunk(b"bext", bytes(70000)), data_size=0xFFFFFFFF)),
+            ("RF64 with a long chunk before the format", rf64_long_chunk(long_samples)),
+            ("an extensible format behind a long chunk", riff(
+                chunk(b"iXML", b"<x/>" * 20000), chunk(b"fmt ", fmt_body(0xFFFE, 1, 8000, 8, extra=(
+                    struct.pack("<HHI", 22, 8, 0) + struct.pack("<H", 7) + bytes(14)))),
+                chunk(b"data", samples))),
         ]
         names = ["-"] if posix_names_only(self) else ["-", "/dev/stdin"]
         for label, data in cases:
@@ -95,6 +117,30 @@ class PipeInput(PipeCase):
                                       file_output), result)
                     if output is not None:
                         os.remove(self.path("pipe.out"))
+
+    def test_a_stream_that_ends_before_its_format_or_data_has_none(self):
+        # Walked past the read ahead, a stream cannot be read again as A-law:
+        # where the same bytes as a file are A-law (no format chunk inside
+        # the file), through a pipe they are a WAVE without data, and the
+        # output is never made.
+        samples = noise(3000, 6)
+        cases = [
+            ("ends inside a long chunk before the format", True,
+             riff(chunk(b"JUNK", bytes(90000)), chunk(b"fmt ", fmt_body()), chunk(b"data", samples))[:80000]),
+            ("ends inside the format's fields", True,
+             riff(chunk(b"JUNK", bytes(70000)), b"fmt \x10\0\0\0\1\0")),
+            ("ends inside a long chunk after the format", False,
+             wave_bytes(samples, extra_chunks=chunk(b"LIST", bytes(90000)))[:70000]),
+            ("no data chunk at all", False, riff(chunk(b"fmt ", fmt_body()), chunk(b"LIST", bytes(90000)))),
+        ]
+        for label, alaw_as_file, data in cases:
+            with self.subTest(label):
+                file_result, file_output = self.from_file(data)
+                self.assert_status(file_result, 0 if alaw_as_file else 1)
+                self.assertEqual(file_output is not None, alaw_as_file)
+                result = self.run_with_input(["-", "-opipe.out"], data)
+                self.assert_result(result, 1, BANNER, b"Cannot find wave data in -\n")
+                self.assertFalse(os.path.exists(self.path("pipe.out")))
 
     def test_a_data_size_of_0_through_a_pipe_runs_to_the_end(self):
         # What a writer that cannot go back to its header leaves: as a file
@@ -189,6 +235,28 @@ class StandardOutput(PipeCase):
         self.assertTrue(completed.stderr.startswith(BANNER), completed.stderr)
         self.assertEqual(self.read("in.WAV"), expected)
 
+    def test_texts_of_a_run_that_ends_early_stay_off_standard_output(self):
+        # The audio's place is known from every argument before the banner:
+        # an argument that ends the run before "-o -", or a "-" input with a
+        # refused value, leaves standard output empty.
+        self.write("rec.711", CODES[:100])
+        rows = [
+            (["rec.711", "-f99", "-o", "-"], 1, b"Wrong sample frequency value 99\n\n"),
+            (["-q3", "-", "-o", "-"], 1, b"Wrong quantisize value 3\n\n"),
+            (["-", "-q3"], 1, b"Wrong quantisize value 3\n\n"),
+            (["-f7", "-"], 1, b"Wrong sample frequency value 7\n\n"),
+            (["rec.711", "other.711", "-o-"], 1, b"More than one input filename\n\n"),
+            (["-s", "rec.711", "-q9", "-o-"], 1, b""),
+        ]
+        for args, status, message in rows:
+            with self.subTest(args=args):
+                result = self.run_with_input(args, CODES[:100], True)
+                self.assert_result(result, status, b"", BANNER + message)
+        # the usage asked for with the audio bound for standard output
+        result = self.run_with_input(["-h", "-o-"], b"", True)
+        self.assertEqual((result.status, result.stdout), (0, b""), result)
+        self.assertTrue(result.stderr.startswith(BANNER + b"Convert ISDN aLaw"), result)
+
     def test_standard_output_is_never_rewound(self):
         # "-o -" appended to a file that holds something already: the header
         # is written once, with its sizes up front, after what was there.
@@ -203,6 +271,51 @@ class StandardOutput(PipeCase):
                                        stdout=handle, stderr=subprocess.PIPE, timeout=TIMEOUT)
         self.assertEqual(completed.returncode, 0, completed.stderr)
         self.assertEqual(self.read("all.wav"), b"before" + expected)
+
+    def run_into_handle(self, handle, args, data):
+        completed = subprocess.run(program_command() + args, cwd=self.dir, input=data, stdout=handle,
+                                   stderr=subprocess.PIPE, timeout=TIMEOUT)
+        self.assertEqual(completed.returncode, 0, completed.stderr)
+
+    def test_a_regular_file_as_standard_output_gets_true_sizes(self):
+        # "cat rec.711 | orvane - > rec.wav": the header is written again at
+        # the end, where it began, even behind what was written before us;
+        # sox and Python's wave module read the true length.
+        if posix_names_only(self):
+            self.skipTest("a regular file as standard output needs a POSIX program")
+        codes = CODES[:30001]
+        for options, rate, bits in (([], 8000, 16), (["-q8", "-f22"], 22050, 8), (["-f44", "-g"], 44100, 16)):
+            with self.subTest(options=options):
+                _, expected = self.from_file(codes, *options)
+                for before in (b"", b"held by the shell "):
+                    with open(self.path("out.wav"), "wb") as handle:
+                        handle.write(before)
+                        handle.flush()
+                        self.run_into_handle(handle, ["-"] + options, codes)
+                    self.assertEqual(self.read("out.wav"), before + expected)
+                self.write("out.wav", expected)
+                with wave.open(self.path("out.wav"), "rb") as reader:
+                    frames = reader.getnframes()
+                    self.assertEqual((reader.getframerate(), reader.getsampwidth()), (rate, bits // 8))
+                self.assertEqual(frames, (len(expected) - 44) // (bits // 8))
+                if SOX:
+                    soxi = subprocess.run([SOX, "--i", "-s", self.path("out.wav")], stdout=subprocess.PIPE,
+                                          stderr=subprocess.PIPE, timeout=TIMEOUT)
+                    self.assertEqual(int(soxi.stdout), frames, soxi.stderr)
+
+    def test_an_appended_standard_output_keeps_what_it_held(self):
+        # Appending cannot go back: the header keeps its sizes "to the end"
+        # and everything before it stays.
+        if posix_names_only(self):
+            self.skipTest("appending to standard output needs a POSIX program")
+        codes = CODES[:3000]
+        expected = bytearray(alaw_to_wave_expected(codes))
+        struct.pack_into("<I", expected, 4, 0xFFFFFFFF)
+        struct.pack_into("<I", expected, 40, 0xFFFFFFFF)
+        self.write("all.wav", b"kept")
+        with open(self.path("all.wav"), "ab") as handle:
+            self.run_into_handle(handle, ["-"], codes)
+        self.assertEqual(self.read("all.wav"), b"kept" + bytes(expected))
 
     def unknown_size_output(self, codes, *options):
         result = self.run_with_input(["-", "-o", "-"] + list(options), codes, True)

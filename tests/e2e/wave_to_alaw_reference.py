@@ -307,7 +307,10 @@ def convert_samples(data, data_size, layout):
     Every frame read counts the frame's full size in the consumed bytes. A
     read that finds less than a whole frame ends the input for good, and it
     and every later read yield the value of the last whole frame (silence
-    before the first)."""
+    before the first). A size that means unknown (0xFFFFFFFF, 2^64-1) makes
+    the data what arrived: a frame or window of which no byte came gives
+    nothing."""
+    unknown = data_size in (0xFFFFFFFF, 2 ** 64 - 1)
     if layout.rate in CHAINS:
         return convert_decimated(data, data_size, layout)
     frames = frame_values(data, layout)
@@ -324,6 +327,11 @@ def convert_samples(data, data_size, layout):
     phase = 0
     values = []
     while consumed < data_size and not ended:
+        # Of a size not known, the data is what came: a frame or window of
+        # which nothing came gives nothing, and a window's other values
+        # come only while data goes on past it.
+        if unknown and taken * size >= len(data):
+            break
         if layout.rate == 8000:
             consumed += size
             if taken < len(frames):

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -216,3 +218,38 @@ TEST(InStream, WindowsAndReadsTakeEveryByteInOrder)
         EXPECT_TRUE(taken == expected) << size;
     }
 }
+
+namespace {
+
+// Gathers a few bytes in a row at every offset around a refill, then reads
+// on: the bytes looked at and the bytes read afterwards are the file's.
+TEST(InStream, GatheredBytesStandInARowAndAreReadAgain)
+{
+    const std::size_t size = 2 * in_buffer_size + 30;
+    TempDir dir;
+    const std::string name = dir.file("in.bin");
+    const Bytes expected = pattern(size);
+    write_file(name, expected);
+    for (std::size_t offset :
+         {std::size_t{0}, in_buffer_size - 26, in_buffer_size - 1, in_buffer_size, 2 * in_buffer_size + 20}) {
+        InStream in;
+        ASSERT_TRUE(in_open(in, name.c_str()));
+        ASSERT_EQ(in_skip(in, offset), offset);
+        const std::size_t held = in_gather(in, 26);
+        const std::size_t left = size - offset;
+        ASSERT_EQ(held, left < 26 ? left : 26) << offset;
+        ASSERT_GE(in_window(in).size, held);
+        EXPECT_TRUE(std::equal(expected.begin() + static_cast<std::ptrdiff_t>(offset),
+                               expected.begin() + static_cast<std::ptrdiff_t>(offset + held),
+                               in_window(in).bytes))
+            << offset;
+        Bytes rest(left);
+        EXPECT_EQ(in_read(in, rest.data(), left), left);
+        EXPECT_TRUE(
+            std::equal(rest.begin(), rest.end(), expected.begin() + static_cast<std::ptrdiff_t>(offset)));
+        EXPECT_FALSE(in.error);
+        in_close(in);
+    }
+}
+
+} // namespace

@@ -479,3 +479,38 @@ TEST(ReplaceExtension, LongNamesAreNeverCut)
     const std::string dotted = std::string(79, 'a') + "." + std::string(200, 'b');
     EXPECT_EQ(replace_extension(dotted, ".711"), std::string(79, 'a') + ".711");
 }
+
+// What must be known before the first text: every argument counts, past one
+// that ends the run, which itself changes nothing.
+TEST(ReadEveryArgument, ReadsPastWhatEndsTheRun)
+{
+    const struct {
+        std::vector<const char*> arguments;
+        const char* input;
+        const char* output; // nullptr: no -o
+        std::int32_t bits;
+        std::int32_t rate;
+    } rows[] = {
+        {{"rec.711", "-f99", "-o", "-"}, "rec.711", "-", 16, 8000},
+        {{"-q3", "-", "-o-"}, "-", "-", 16, 8000},
+        {{"-", "-q3", "-f22"}, "-", nullptr, 16, 22050},
+        {{"-h", "a.711", "-oout.wav", "-q8"}, "a.711", "out.wav", 8, 8000},
+        {{"a.711", "b.711", "-o", "-"}, "a.711", "-", 16, 8000},
+        {{"--version", "a.711", "-f99", "-f44"}, "a.711", nullptr, 16, 44100},
+    };
+    for (const auto& row : rows) {
+        std::vector<const char*> argv{"prog"};
+        argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+        const ConvertOptions options = read_every_argument(static_cast<int>(argv.size()), argv.data());
+        EXPECT_TRUE(options.has_input_name) << describe(row.arguments);
+        EXPECT_EQ(options.input_name, row.input) << describe(row.arguments);
+        EXPECT_EQ(options.has_output_name, row.output != nullptr) << describe(row.arguments);
+        if (row.output != nullptr) {
+            EXPECT_EQ(options.output_name, row.output) << describe(row.arguments);
+        }
+        EXPECT_EQ(options.wave_bits, row.bits) << describe(row.arguments);
+        EXPECT_EQ(options.wave_rate, row.rate) << describe(row.arguments);
+        // The run itself still stops at the first of them.
+        EXPECT_NE(read(row.arguments).end, ArgumentsEnd::proceed) << describe(row.arguments);
+    }
+}
