@@ -139,6 +139,15 @@ void print_wave_info_line(Console& console, const WaveLine& input, const RawKind
                  static_cast<long>(input.rate), input.channels == 1 ? "Mono" : "Stereo", output.info_name);
 }
 
+void print_raw_to_raw_info_line(Console& console, const RawKind& input, const RawKind& output)
+{
+    if (console.silent) {
+        return;
+    }
+    std::fprintf(console.out, "Input format:  %s 8000 Hz Mono\nOutput format: %s 8000 Hz Mono\n\n",
+                 input.info_name, output.info_name);
+}
+
 void progress_start(Console& console)
 {
     std::fprintf(console.out, "%3d%% converted.\r", static_cast<int>(console.last_percentage));

@@ -46,6 +46,7 @@ struct WaveLine {
 // them.
 void print_raw_info_line(Console& console, const RawKind& input, const WaveCoding& output, std::int32_t rate);
 void print_wave_info_line(Console& console, const WaveLine& input, const RawKind& output);
+void print_raw_to_raw_info_line(Console& console, const RawKind& input, const RawKind& output);
 
 // The display goes out at once when it starts, and after that at most once
 // per progress_interval: every number is written, but a short run does not

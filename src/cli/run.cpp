@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "cli/file_names.h"
 #include "cli/standard_streams.h"
+#include "convert/raw_to_raw.h"
 #include "convert/raw_to_wave.h"
 #include "convert/wave_plan.h"
 #include "convert/wave_to_raw.h"
@@ -101,6 +102,18 @@ int conversion_result(Run& r, ConvertStatus status)
     return 0;
 }
 
+// The words of -t as a list: "la, al, ul, lu or sln".
+std::string kind_names()
+{
+    const RawKindList kinds = raw_kind_list();
+    std::string names;
+    for (std::size_t i = 0; i < kinds.count; ++i) {
+        names += i == 0 ? "" : i + 1 == kinds.count ? " or " : ", ";
+        names += kinds.rows[i].name;
+    }
+    return names;
+}
+
 // The usage, the version (the banner has said it) or the failure that
 // ended the arguments.
 int arguments_end(Console& console, const Arguments& arguments, const char* program_name)
@@ -119,6 +132,9 @@ int arguments_end(Console& console, const Arguments& arguments, const char* prog
         return fatal_error(console, "Wrong sample frequency value %d\n\n", value);
     case ArgumentsEnd::second_input:
         return fatal_error(console, "More than one input filename\n\n");
+    case ArgumentsEnd::wrong_kind:
+        return fatal_error(console, "Wrong raw kind %s, must be %s\n\n", arguments.refused_text.c_str(),
+                           kind_names().c_str());
     }
     return 0;
 }
@@ -200,7 +216,16 @@ int run(int argc, const char* const* argv, Console& console)
         return fatal_error(console, "Not a raw A-law or WAVE file: %s\n", input_name);
     }
     WaveInspection inspection;
-    const RawKind& raw_kind = isdn_alaw_kind();
+    // The raw side's kind: -t's; or else the name's on that side, -o's for
+    // a WAVE input and the input's own for a raw one; or else ISDN A-law. A
+    // raw input whose -o names a kind becomes that kind directly.
+    const RawKind* output_kind = options.has_output_name ? raw_kind_of_name(options.output_name) : nullptr;
+    const RawKind* input_kind = raw_kind_of_name(options.input_name);
+    const RawKind& raw_kind = options.kind != nullptr                ? *options.kind
+                              : wave_input && output_kind != nullptr ? *output_kind
+                              : !wave_input && input_kind != nullptr ? *input_kind
+                                                                     : isdn_alaw_kind();
+    const bool raw_to_raw = !wave_input && output_kind != nullptr;
     const RawPlan raw_plan =
         plan_raw_input(raw_kind, pcm_coding(options.wave_bits), options.wave_rate, options.g711);
     if (wave_input) {
@@ -212,7 +237,7 @@ int run(int argc, const char* const* argv, Console& console)
         if (!size_known && !r.in.holds_start) {
             return fatal_error(console, "Error reading %s\n", input_name);
         }
-    } else if (size_known && !raw_input_fits_wave(input_size, raw_plan)) {
+    } else if (size_known && !raw_to_raw && !raw_input_fits_wave(input_size, raw_plan)) {
         return fatal_error(console, "Input too large for a WAV file: %s\n", input_name);
     }
 
@@ -236,6 +261,11 @@ int run(int argc, const char* const* argv, Console& console)
         progress_start(console);
         status = convert_wave_to_raw(r.in, r.out, inspection.layout,
                                      plan_wave_input(inspection.layout, raw_kind, options.g711), progress);
+    } else if (raw_to_raw) {
+        print_raw_to_raw_info_line(console, raw_kind, *output_kind);
+        progress_start(console);
+        status =
+            convert_raw_to_raw(r.in, r.out, raw_kind, *output_kind, size_known ? input_size : 0, progress);
     } else {
         print_raw_info_line(console, raw_kind, *raw_plan.coding, raw_plan.rate);
         progress_start(console);

@@ -14,6 +14,7 @@
 struct RawKind {
     const char* name;       // as -t takes it, in lower case
     const char* extension;  // of a default output name
+    const char* extensions; // the names that mean the kind, in lower case, each ending in a blank
     const char* info_name;  // in the information line
     std::size_t unit_bytes; // bytes of one sample
     CodeLaw law;            // the G.711 law of its codes; linear for levels
@@ -33,5 +34,12 @@ struct RawKindList {
     std::size_t count;
 };
 RawKindList raw_kind_list();
+
+// The kind of a -t value, in either case; nullptr for none.
+const RawKind* find_raw_kind(const char* name);
+
+// The kind that a name's extension (".alaw", with its dot, in any case)
+// means; nullptr for an extension that means none.
+const RawKind* raw_kind_of_extension(const char* extension);
 
 #endif

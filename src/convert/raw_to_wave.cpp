@@ -111,6 +111,10 @@ std::uint64_t expand_levels(InStream& in, OutStream& out, const RawPlan& plan, s
             const std::size_t got = unit <= most_unit_bytes ? in_read(in, split, unit) : 0;
             bytes_read += got;
             if (got < unit) {
+                // The dropped bytes still count, so that a whole input shows 100.
+                if (bytes_read >= step.next) {
+                    report_progress(progress, percent_at(step, bytes_read));
+                }
                 break;
             }
             kind.to_levels(split, 1, levels);
