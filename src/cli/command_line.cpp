@@ -98,7 +98,8 @@ Arguments read_arguments(int argc, const char* const* argv)
         // An option that takes a value and has none in its own argument
         // takes the next one, as getopt does ("-o out.wav", "-f 22"). As the
         // last argument it keeps its empty value.
-        const bool takes_value = letter == 'O' || letter == 'Q' || letter == 'F' || letter == 'T';
+        const bool takes_value =
+            letter == 'O' || letter == 'Q' || letter == 'F' || letter == 'T' || letter == 'E';
         if (takes_value && *rest == '\0' && i + 1 < argc) {
             rest = argv[++i];
         }
@@ -132,6 +133,13 @@ Arguments read_arguments(int argc, const char* const* argv)
             if (options.kind == nullptr) {
                 result.refused_text = rest;
                 return stop(ArgumentsEnd::wrong_kind, 0);
+            }
+            break;
+        case 'E':
+            options.coding = find_wave_coding(rest);
+            if (options.coding == nullptr) {
+                result.refused_text = rest;
+                return stop(ArgumentsEnd::wrong_coding, 0);
             }
             break;
         case 'S':

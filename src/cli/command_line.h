@@ -4,6 +4,7 @@
 #define ORVANE_COMMAND_LINE_H
 
 #include "codes/raw_kinds.h"
+#include "wave/output_codings.h"
 
 #include <cstdint>
 #include <string>
@@ -14,11 +15,12 @@ struct ConvertOptions {
     std::string input_name;
     bool has_output_name = false; // an empty given name is still a name
     std::string output_name;
-    std::int32_t wave_bits = 16;   // WAVE output width: 8 or 16
-    std::int32_t wave_rate = 8000; // WAVE output rate: 8000, 11025, 22050, 44100
-    bool silent = false;           // -s: no failure messages or information line from here on
-    bool g711 = false;             // -g: G.711's levels and band-limited rate changes
-    const RawKind* kind = nullptr; // -t: the raw side's kind; nullptr: by the names, or ISDN A-law
+    std::int32_t wave_bits = 16;        // WAVE output width: 8 or 16
+    std::int32_t wave_rate = 8000;      // WAVE output rate: 8000, 11025, 22050, 44100
+    bool silent = false;                // -s: no failure messages or information line from here on
+    bool g711 = false;                  // -g: G.711's levels and band-limited rate changes
+    const RawKind* kind = nullptr;      // -t: the raw side's kind; nullptr: by the names, or ISDN A-law
+    const WaveCoding* coding = nullptr; // -e: the WAVE output's coding; nullptr or PCM: PCM of -q's width
 };
 
 // Reads a decimal the way the C library's integer conversion does (white
@@ -49,6 +51,7 @@ enum class ArgumentsEnd {
     wrong_rate,   // a -f value that is not one of the accepted rates
     second_input, // a second input name
     wrong_kind,   // a -t value that names no raw kind
+    wrong_coding, // an -e value that names no WAVE coding
 };
 
 // What the arguments held up to the stop: an option acts as it is reached,
@@ -57,7 +60,7 @@ enum class ArgumentsEnd {
 struct Arguments {
     ArgumentsEnd end = ArgumentsEnd::proceed;
     std::int32_t refused_value = 0; // the -q or -f value that was refused
-    std::string refused_text;       // the -t value that was refused
+    std::string refused_text;       // the -t or -e value that was refused
     ConvertOptions options;
 };
 

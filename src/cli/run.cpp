@@ -132,6 +132,9 @@ int arguments_end(Console& console, const Arguments& arguments, const char* prog
         return fatal_error(console, "Wrong sample frequency value %d\n\n", value);
     case ArgumentsEnd::second_input:
         return fatal_error(console, "More than one input filename\n\n");
+    case ArgumentsEnd::wrong_coding:
+        return fatal_error(console, "Wrong WAV coding %s, must be %s\n\n", arguments.refused_text.c_str(),
+                           wave_coding_words());
     case ArgumentsEnd::wrong_kind:
         return fatal_error(console, "Wrong raw kind %s, must be %s\n\n", arguments.refused_text.c_str(),
                            kind_names().c_str());
@@ -226,8 +229,11 @@ int run(int argc, const char* const* argv, Console& console)
                               : !wave_input && input_kind != nullptr ? *input_kind
                                                                      : isdn_alaw_kind();
     const bool raw_to_raw = !wave_input && output_kind != nullptr;
-    const RawPlan raw_plan =
-        plan_raw_input(raw_kind, pcm_coding(options.wave_bits), options.wave_rate, options.g711);
+    // -e's G.711 coding, or PCM of -q's width.
+    const WaveCoding& coding = options.coding != nullptr && options.coding->law != CodeLaw::linear
+                                   ? *options.coding
+                                   : pcm_coding(options.wave_bits);
+    const RawPlan raw_plan = plan_raw_input(raw_kind, coding, options.wave_rate, options.g711);
     if (wave_input) {
         inspection = inspect_wave_input(r.in, detection);
         if (inspection.check != WaveCheck::ok) {

@@ -164,5 +164,81 @@ class BadKind(RawKindCase):
                 self.assertEqual(self.listing(), [])
 
 
+def fact_samples(wave):
+    at = wave.index(b"fact")
+    return struct.unpack_from("<I", wave, at + 8)[0]
+
+
+class G711Wave(RawKindCase):
+    def test_carried_round_trips_are_lossless(self):
+        codes = random.Random(11).randbytes(3000)
+        for kind, coding in (("la", "a-law"), ("al", "a-law"), ("ul", "mu-law"), ("lu", "u-law")):
+            with self.subTest(kind=kind):
+                self.write("rec." + kind, codes)
+                self.convert("-e", coding, "rec." + kind)
+                wave = self.read("rec.WAV")
+                self.assertEqual(struct.unpack_from("<H", wave, 20)[0], 6 if coding == "a-law" else 7)
+                self.assertEqual(struct.unpack_from("<H", wave, 32)[0], 1)
+                self.assertEqual(fact_samples(wave), len(codes))
+                self.convert("rec.WAV", "-o", "back." + kind)
+                self.assertEqual(self.read("back." + kind), codes)
+        # The ISDN recording's own codes, bit-reversed, as the A-law WAVE.
+        self.write("rec.711", codes)
+        self.convert("-e", "a-law", "rec.711")
+        self.assertEqual(data_of(self.read("rec.WAV")), bytes(bit_reverse(c) for c in codes))
+
+    def test_q_is_ignored_and_e_checked_for_a_wave_input(self):
+        codes = random.Random(12).randbytes(500)
+        self.write("r.711", codes)
+        self.convert("r.711", "-e", "MU-LAW", "-o", "a.wav")
+        self.convert(r"r.711", "-q", "8", "-e", "mu-law", "-o", "b.wav")
+        self.assertEqual(self.read("a.wav"), self.read("b.wav"))
+        self.convert("a.wav", "-o", "c.711")
+        self.convert("a.wav", "-e", "signed", "-o", "d.711")
+        self.assertEqual(self.read("c.711"), self.read("d.711"))
+        # signed and unsigned are today's PCM.
+        self.convert("r.711", "-e", "unsigned", "-q", "16", "-o", "e.wav")
+        self.convert("r.711", "-e", "signed", "-q", "8", "-o", "f.wav")
+        self.assertEqual(self.read("e.wav"), alaw_to_wave_expected(codes))
+        self.assertEqual(self.read("f.wav"), alaw_to_wave_expected(codes, bits=8))
+
+    def test_bad_coding_refused_before_anything_is_opened(self):
+        for value in ("alaw", "float", ""):
+            with self.subTest(value=value):
+                result = self.run_program("missing.711", "-e", value)
+                self.assert_result(result, 1, BANNER, b"Wrong WAV coding %s, must be signed, unsigned, a-law, "
+                                                      b"mu-law or u-law\n\n" % value.encode())
+                self.assertEqual(self.listing(), [])
+
+    @NEEDS_SOX
+    def test_sox_reads_every_g711_wave_written(self):
+        tone = self.sox_tone(seconds="0.5")
+        self.convert(tone, "-t", "sln", "-o", "tone.sln")
+        self.write("noise.711", random.Random(13).randbytes(4001))
+        for source, kind in (("noise.711", "la"), ("tone.sln", "sln")):
+            for coding, sox_coding in (("a-law", b"A-law"), ("mu-law", b"u-law")):
+                for rate in ("8", "11", "22", "44"):
+                    with self.subTest(source=source, coding=coding, rate=rate):
+                        self.convert(source, "-e", coding, "-f", rate, "-o", "out.wav")
+                        wave = self.read("out.wav")
+                        info = self.run_tool(SOX, "--i", "out.wav")
+                        self.assertIn(b"8-bit " + sox_coding, info)
+                        samples = int(self.run_tool(SOX, "--i", "-s", "out.wav"))
+                        self.assertEqual(samples, len(data_of(wave)))
+                        self.assertEqual(fact_samples(wave), samples)
+                        self.run_tool(SOX, "out.wav", "-t", "s16", "decoded")
+                        self.assertEqual(len(self.read("decoded")), 2 * samples)
+                        if rate == "8" and kind == "sln":
+                            # Levels encoded as sox encodes them.
+                            self.run_tool(SOX, "-D", tone, "-t", "al" if coding == "a-law" else "ul", "theirs")
+                            self.assertEqual(data_of(wave), self.read("theirs"))
+        # Written to a pipe: the sizes and the count up front.
+        result = self.run_program("noise.711", "-e", "u-law", "-o", "-", timeout=TIMEOUT)
+        self.assert_status(result, 0)
+        self.write("piped.wav", result.stdout)
+        self.assertEqual(fact_samples(result.stdout), 4001)
+        self.assertEqual(int(self.run_tool(SOX, "--i", "-s", "piped.wav")), 4001)
+
+
 if __name__ == "__main__":
     unittest.main()
