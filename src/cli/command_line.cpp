@@ -83,7 +83,7 @@ Arguments read_arguments(int argc, const char* const* argv)
             continue;
         }
         if (std::strcmp(arg, "--help") == 0) {
-            return stop(ArgumentsEnd::show_usage, 0);
+            return stop(ArgumentsEnd::show_help, 0);
         }
         if (std::strcmp(arg, "--version") == 0) {
             return stop(ArgumentsEnd::show_version, 0);

@@ -45,7 +45,8 @@ constexpr const char* path_separators = "/";
 // Where reading the arguments stopped.
 enum class ArgumentsEnd {
     proceed,      // every argument read; the run goes on
-    show_usage,   // -h, -? or --help; exit status 0
+    show_usage,   // -h or -?; exit status 0
+    show_help,    // --help: the usage and the options beyond it; exit status 0
     show_version, // --version: the banner says it; exit status 0
     wrong_bits,   // a -q value other than 8 or 16
     wrong_rate,   // a -f value that is not one of the accepted rates

@@ -90,6 +90,29 @@ void print_usage(Console& console, const char* program_name)
     write_console_text(console.out, format_text(usage_text, program_name));
 }
 
+void print_more_options(Console& console)
+{
+    std::string text =
+        "More options:\n"
+        "          -g           high fidelity: G.711's levels and encoder, band-limited\n"
+        "                       rate changes (always so for kinds and codings but la and PCM)\n"
+        "          -t<kind>     raw kind of <infile>, or of the output of a WAV <infile>:\n";
+    const RawKindList kinds = raw_kind_list();
+    for (std::size_t i = 0; i < kinds.count; ++i) {
+        const RawKind& kind = kinds.rows[i];
+        text += format_text("            %-4s %-38s <infile>%s\n", kind.name, kind.help_text, kind.extension);
+    }
+    text += "                       (the default output name of a WAV <infile>; a raw <infile>\n"
+            "                       gives <infile>.WAV), also by the name's extension; 8000 Hz\n"
+            "          -e<coding>   WAV coding: signed or unsigned (PCM, by -q), a-law or\n"
+            "                       mu-law (also u-law); ignored by WAV to raw conversion\n"
+            "          -            as <infile>: standard input, written to standard output\n"
+            "          -o -         write to standard output\n"
+            "          --version    show the version only\n"
+            "\n";
+    write_console_text(console.out, text);
+}
+
 int fatal_error(Console& console, const char* format, ...)
 {
     // A display step still held back comes before the message, as on the

@@ -24,6 +24,10 @@ struct Console {
 void print_banner(Console& console);
 void print_usage(Console& console, const char* program_name);
 
+// What --help adds after the usage: every option beyond it, with the raw
+// kinds and the WAVE codings as their tables have them.
+void print_more_options(Console& console);
+
 // Writes the message (unless silent) to the error stream and returns the
 // exit status 1, which the caller hands straight back to end the run.
 int fatal_error(Console& console, const char* format, ...);

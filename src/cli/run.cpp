@@ -123,6 +123,10 @@ int arguments_end(Console& console, const Arguments& arguments, const char* prog
     case ArgumentsEnd::show_usage:
         print_usage(console, program_name);
         return 0;
+    case ArgumentsEnd::show_help:
+        print_usage(console, program_name);
+        print_more_options(console);
+        return 0;
     case ArgumentsEnd::show_version:
     case ArgumentsEnd::proceed:
         return 0;

@@ -53,14 +53,16 @@ void levels_to_linear(const std::int16_t* levels, std::size_t count, std::uint8_
 }
 
 constexpr RawKind kinds[] = {
-    {"la", ".711", ".la ", "aLaw", 1, CodeLaw::alaw, true, true, line_codes_to_levels, alaw_line_codes},
-    {"al", ".alaw", ".alaw .al .alw ", "aLaw std", 1, CodeLaw::alaw, false, false, alaw_to_levels,
-     alaw_codes},
-    {"ul", ".ulaw", ".ulaw .ul .ulw .mu .mulaw ", "uLaw std", 1, CodeLaw::mulaw, false, false,
-     mulaw_to_levels, mulaw_codes},
-    {"lu", ".lu", ".lu ", "uLaw", 1, CodeLaw::mulaw, true, false, mulaw_line_to_levels, mulaw_line_codes},
-    {"sln", ".sln", ".sln .slin ", "sLin 16-Bit", 2, CodeLaw::linear, false, false, linear_to_levels,
-     levels_to_linear},
+    {"la", ".711", ".la ", "aLaw", "ISDN aLaw, bit-reversed (default)", 1, CodeLaw::alaw, true, true,
+     line_codes_to_levels, alaw_line_codes},
+    {"al", ".alaw", ".alaw .al .alw ", "aLaw std", "aLaw in standard bit order", 1, CodeLaw::alaw, false,
+     false, alaw_to_levels, alaw_codes},
+    {"ul", ".ulaw", ".ulaw .ul .ulw .mu .mulaw ", "uLaw std", "uLaw (mu-law)", 1, CodeLaw::mulaw, false,
+     false, mulaw_to_levels, mulaw_codes},
+    {"lu", ".lu", ".lu ", "uLaw", "uLaw, bit-reversed", 1, CodeLaw::mulaw, true, false, mulaw_line_to_levels,
+     mulaw_line_codes},
+    {"sln", ".sln", ".sln .slin ", "sLin 16-Bit", "16-bit signed linear, little-endian", 2, CodeLaw::linear,
+     false, false, linear_to_levels, levels_to_linear},
 };
 
 char lower(char c)

@@ -16,6 +16,7 @@ struct RawKind {
     const char* extension;  // of a default output name
     const char* extensions; // the names that mean the kind, in lower case, each ending in a blank
     const char* info_name;  // in the information line
+    const char* help_text;  // what it is, in --help
     std::size_t unit_bytes; // bytes of one sample
     CodeLaw law;            // the G.711 law of its codes; linear for levels
     bool line_order;        // codes bit-reversed, as an ISDN line carries them

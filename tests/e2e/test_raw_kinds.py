@@ -8,7 +8,7 @@ import shutil
 import struct
 import unittest
 
-from orvane_e2e import BANNER, TempDirTestCase, alaw_to_wave_expected, bit_reverse, wave_bytes
+from orvane_e2e import BANNER, TempDirTestCase, alaw_to_wave_expected, bit_reverse, published_g711_table, wave_bytes
 
 SOX = shutil.which("sox")
 NEEDS_SOX = unittest.skipUnless(SOX, "sox is not installed")
@@ -143,6 +143,17 @@ class RawToRaw(RawKindCase):
         self.write("m.ul", bytes([0xFF, 0x7F, 0x00, 0x80]))
         self.convert("m.ul", "-o", "m.al")
         self.assertEqual(self.read("m.al"), bytes([0xD5, 0x55, 0x2A, 0xAA]))
+
+    def test_every_code_between_the_laws_as_published(self):
+        table3 = published_g711_table("g711-mu-law-to-a-law.md")
+        table4 = published_g711_table("g711-a-law-to-mu-law.md")
+        codes = bytes(range(256))
+        self.write("all.al", codes)
+        self.convert("all.al", "-o", "all.ul")
+        self.assertEqual(self.read("all.ul"), bytes(table4))
+        self.write("all.lu", codes)
+        self.convert("all.lu", "-o", "all.la")
+        self.assertEqual(self.read("all.la"), bytes(bit_reverse(table3[bit_reverse(c)]) for c in codes))
 
     def test_linear_units_and_an_odd_last_byte(self):
         self.write("v.sln", struct.pack("<3h", 0, 32767, -32768) + b"\x7f")
