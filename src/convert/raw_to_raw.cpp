@@ -9,10 +9,11 @@ constexpr std::size_t units_at_once = 1024;
 // Bytes of the largest unit that a refill can split.
 constexpr std::size_t most_unit_bytes = 64;
 
-void carry(InStream& in, OutStream& out, const RawKind& from, const RawKind& to, std::uint64_t input_size,
-           const ProgressHook& progress)
+} // namespace
+
+std::uint64_t carry_raw_codes(InStream& in, OutStream& out, const CodeCarrier& carrier,
+                              std::uint64_t input_size, const ProgressHook& progress)
 {
-    const CodeCarrier carrier = init_code_carrier(from.law, from.line_order, to.law, to.line_order);
     std::uint64_t read = 0;
     PercentStep step = percent_start(input_size);
     while (!out.error) {
@@ -37,7 +38,10 @@ void carry(InStream& in, OutStream& out, const RawKind& from, const RawKind& to,
             report_progress(progress, percent_at(step, read));
         }
     }
+    return read;
 }
+
+namespace {
 
 void through_levels(InStream& in, OutStream& out, const RawKind& from, const RawKind& to,
                     std::uint64_t input_size, const ProgressHook& progress)
@@ -96,7 +100,8 @@ ConvertStatus convert_raw_to_raw(InStream& in, OutStream& out, const RawKind& fr
 {
     if (from.law != CodeLaw::linear && to.law != CodeLaw::linear && from.unit_bytes == 1 &&
         to.unit_bytes == 1) {
-        carry(in, out, from, to, input_size, progress);
+        carry_raw_codes(in, out, init_code_carrier(from.law, from.line_order, to.law, to.line_order),
+                        input_size, progress);
     } else {
         through_levels(in, out, from, to, input_size, progress);
     }

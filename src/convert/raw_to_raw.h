@@ -2,6 +2,7 @@
 #ifndef ORVANE_RAW_TO_RAW_H
 #define ORVANE_RAW_TO_RAW_H
 
+#include "codes/code_carrier.h"
 #include "codes/raw_kinds.h"
 #include "convert/convert_status.h"
 #include "stream/byte_stream.h"
@@ -16,5 +17,11 @@
 // line and started the display.
 ConvertStatus convert_raw_to_raw(InStream& in, OutStream& out, const RawKind& from, const RawKind& to,
                                  std::uint64_t input_size, const ProgressHook& progress);
+
+// The carrying loop on its own: every code from the input's current
+// position carried to the output, the percentage counted against
+// input_size. Returns the codes carried; closes nothing.
+std::uint64_t carry_raw_codes(InStream& in, OutStream& out, const CodeCarrier& carrier,
+                              std::uint64_t input_size, const ProgressHook& progress);
 
 #endif
