@@ -6,9 +6,11 @@ left alone for ISDN A-law."""
 import random
 import shutil
 import struct
+import subprocess
 import unittest
 
-from orvane_e2e import BANNER, TempDirTestCase, alaw_to_wave_expected, bit_reverse, published_g711_table, wave_bytes
+from orvane_e2e import BANNER, TempDirTestCase, alaw_to_wave_expected, bit_reverse, program_command, \
+    published_g711_table, wave_bytes
 
 SOX = shutil.which("sox")
 NEEDS_SOX = unittest.skipUnless(SOX, "sox is not installed")
@@ -118,6 +120,22 @@ class Names(RawKindCase):
                 self.assertEqual(self.read("out.wav"), alaw_to_wave_expected(codes))
         self.convert("r.raw", "-o", "out.raw")
         self.assertEqual(self.read("out.raw"), alaw_to_wave_expected(codes))
+
+
+class Stages(RawKindCase):
+    def test_every_kind_but_la_takes_g711_stages_without_g(self):
+        rng = random.Random(21)
+        for rate in (8000, 11025, 44100, 48000):
+            with self.subTest(rate=rate):
+                samples = struct.pack("<%dh" % (rate // 10), *(rng.randint(-20000, 20000) for _ in range(rate // 10)))
+                self.write("w.wav", wave_bytes(samples, rate=rate))
+                self.convert("w.wav", "-g", "-o", "g.711")
+                self.convert("w.wav", "-o", "plain.al")
+                self.convert("w.wav", "-g", "-o", "g.al")
+                self.assertEqual(self.read("plain.al"), self.read("g.al"))
+                self.assertEqual(self.read("plain.al"), bytes(bit_reverse(c) for c in self.read("g.711")))
+                self.convert("w.wav", "-t", "sln", "-o", "w.out")
+                self.assertEqual(len(self.read("w.out")), 2 * len(self.read("g.711")))
 
 
 class RawToRaw(RawKindCase):
@@ -243,6 +261,16 @@ class G711Wave(RawKindCase):
                             # Levels encoded as sox encodes them.
                             self.run_tool(SOX, "-D", tone, "-t", "al" if coding == "a-law" else "ul", "theirs")
                             self.assertEqual(data_of(wave), self.read("theirs"))
+        # From a pipe of unknown length: "up to the end" in every size.
+        completed = subprocess.run(program_command() + ["-", "-e", "a-law", "-o", "-"], cwd=self.dir,
+                                   input=self.read("noise.711"), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   timeout=TIMEOUT)
+        self.assertEqual(completed.returncode, 0, completed.stderr)
+        self.assertEqual(fact_samples(completed.stdout), 0xFFFFFFFF)
+        self.assertEqual(struct.unpack_from("<I", completed.stdout, 54)[0], 0xFFFFFFFF)
+        self.write("unknown.wav", completed.stdout)
+        self.run_tool(SOX, "unknown.wav", "-t", "s16", "decoded")
+        self.assertEqual(len(self.read("decoded")), 2 * 4001)
         # Written to a pipe: the sizes and the count up front.
         result = self.run_program("noise.711", "-e", "u-law", "-o", "-", timeout=TIMEOUT)
         self.assert_status(result, 0)
