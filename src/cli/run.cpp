@@ -138,7 +138,7 @@ int arguments_end(Console& console, const Arguments& arguments, const char* prog
         return fatal_error(console, "More than one input filename\n\n");
     case ArgumentsEnd::wrong_coding:
         return fatal_error(console, "Wrong WAV coding %s, must be %s\n\n", arguments.refused_text.c_str(),
-                           wave_coding_words());
+                           wave_coding_words().c_str());
     case ArgumentsEnd::wrong_kind:
         return fatal_error(console, "Wrong raw kind %s, must be %s\n\n", arguments.refused_text.c_str(),
                            kind_names().c_str());

@@ -61,9 +61,15 @@ const WaveCoding* find_wave_coding(const char* word)
     return nullptr;
 }
 
-const char* wave_coding_words()
+std::string wave_coding_words()
 {
-    return "signed, unsigned, a-law, mu-law or u-law";
+    std::string words;
+    const std::size_t count = sizeof coding_words / sizeof coding_words[0];
+    for (std::size_t i = 0; i < count; ++i) {
+        words += i == 0 ? "" : i + 1 == count ? " or " : ", ";
+        words += coding_words[i].word;
+    }
+    return words;
 }
 
 const WaveCoding& pcm_coding(int bits)

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct WaveCoding {
     const char* info_name; // in the information line; nullptr for PCM, shown by its width
@@ -32,6 +33,6 @@ const WaveCoding& pcm_coding(int bits);
 const WaveCoding* find_wave_coding(const char* word);
 
 // The words find_wave_coding takes, as a list for a message.
-const char* wave_coding_words();
+std::string wave_coding_words();
 
 #endif
