@@ -244,9 +244,13 @@ class G711Wave(RawKindCase):
         tone = self.sox_tone(seconds="0.5")
         self.convert(tone, "-t", "sln", "-o", "tone.sln")
         self.write("noise.711", random.Random(13).randbytes(4001))
-        for source, kind in (("noise.711", "la"), ("tone.sln", "sln")):
+        for kind in ("al", "ul", "lu"):
+            self.write("noise." + kind, random.Random(14).randbytes(3001))
+        sources = [("noise.711", "la", ("8", "11", "22", "44")), ("tone.sln", "sln", ("8", "11", "22", "44"))]
+        sources += [("noise." + kind, kind, ("8", "11")) for kind in ("al", "ul", "lu")]
+        for source, kind, rates in sources:
             for coding, sox_coding in (("a-law", b"A-law"), ("mu-law", b"u-law")):
-                for rate in ("8", "11", "22", "44"):
+                for rate in rates:
                     with self.subTest(source=source, coding=coding, rate=rate):
                         self.convert(source, "-e", coding, "-f", rate, "-o", "out.wav")
                         wave = self.read("out.wav")
