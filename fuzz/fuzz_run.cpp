@@ -203,13 +203,20 @@ void stop_pipe_writer(PipeWriter& writer)
 }
 
 void run_once(const FuzzFolder& f, unsigned options, const std::string& input, PipeWriter* writer,
-              bool g711 = false)
+              bool g711 = false, bool kinds = false)
 {
     static const char* const rates[] = {"-f8", "-f11", "-f22", "-f44"};
     std::vector<std::string> arguments = {"orvane", input, (options & 1u) != 0 ? "-q8" : "-q16",
                                           rates[(options >> 1) & 3u]};
     if (g711) {
         arguments.push_back("-g");
+    }
+    if (kinds) {
+        // A raw kind and a WAVE coding from the same option bits.
+        static const char* const kind_words[] = {"-tla", "-tal", "-tul", "-tlu", "-tsln"};
+        static const char* const coding_words[] = {"-esigned", "-ea-law", "-emu-law", "-eunsigned"};
+        arguments.push_back(kind_words[options % 5]);
+        arguments.push_back(coding_words[(options >> 4) & 3u]);
     }
     if ((options & 8u) != 0) {
         arguments.push_back("-s");
@@ -263,6 +270,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     run_once(f, options, input, nullptr, true);
+    if (!write_file(input, data + 1, size - 1)) {
+        std::perror(input.c_str());
+        std::abort();
+    }
+    run_once(f, options, input, nullptr, false, true);
 
     // The FIFO takes the file's place under the same name.
     PipeWriter writer;

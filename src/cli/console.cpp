@@ -90,6 +90,29 @@ void print_usage(Console& console, const char* program_name)
     write_console_text(console.out, format_text(usage_text, program_name));
 }
 
+void print_more_options(Console& console)
+{
+    std::string text =
+        "More options:\n"
+        "          -g           high fidelity: G.711's levels and encoder, band-limited\n"
+        "                       rate changes (always so for kinds and codings but la and PCM)\n"
+        "          -t<kind>     raw kind of <infile>, or of the output of a WAV <infile>:\n";
+    const RawKindList kinds = raw_kind_list();
+    for (std::size_t i = 0; i < kinds.count; ++i) {
+        const RawKind& kind = kinds.rows[i];
+        text += format_text("            %-4s %-38s <infile>%s\n", kind.name, kind.help_text, kind.extension);
+    }
+    text += "                       (the default output name of a WAV <infile>; a raw <infile>\n"
+            "                       gives <infile>.WAV), also by the name's extension; 8000 Hz\n"
+            "          -e<coding>   WAV coding: signed or unsigned (PCM, by -q), a-law or\n"
+            "                       mu-law (also u-law); ignored by WAV to raw conversion\n"
+            "          -            as <infile>: standard input, written to standard output\n"
+            "          -o -         write to standard output\n"
+            "          --version    show the version only\n"
+            "\n";
+    write_console_text(console.out, text);
+}
+
 int fatal_error(Console& console, const char* format, ...)
 {
     // A display step still held back comes before the message, as on the
@@ -109,16 +132,22 @@ int fatal_error(Console& console, const char* format, ...)
     return 1;
 }
 
-void print_alaw_info_line(Console& console, const WaveLine& output)
+void print_raw_info_line(Console& console, const RawKind& input, const WaveCoding& output, std::int32_t rate)
 {
     if (console.silent) {
         return;
     }
-    std::fprintf(console.out, "Input format:  aLaw 8000 Hz Mono\nOutput format: WAVe %d-Bit %ld Hz %s\n\n",
-                 output.bits, static_cast<long>(output.rate), output.channels == 1 ? "Mono" : "Stereo");
+    char width[16];
+    if (output.info_name == nullptr) {
+        std::snprintf(width, sizeof width, "%d-Bit", static_cast<int>(output.bits));
+    } else {
+        std::snprintf(width, sizeof width, "%s", output.info_name);
+    }
+    std::fprintf(console.out, "Input format:  %s 8000 Hz Mono\nOutput format: WAVe %s %ld Hz Mono\n\n",
+                 input.info_name, width, static_cast<long>(rate));
 }
 
-void print_wave_info_line(Console& console, const WaveLine& input)
+void print_wave_info_line(Console& console, const WaveLine& input, const RawKind& output)
 {
     if (console.silent) {
         return;
@@ -129,8 +158,17 @@ void print_wave_info_line(Console& console, const WaveLine& input)
     } else {
         std::snprintf(width, sizeof width, "%s", input.coding == WaveLineCoding::alaw ? "aLaw" : "uLaw");
     }
-    std::fprintf(console.out, "Input format:  WAVe %s %ld Hz %s\nOutput format: aLaw 8000 Hz Mono\n\n", width,
-                 static_cast<long>(input.rate), input.channels == 1 ? "Mono" : "Stereo");
+    std::fprintf(console.out, "Input format:  WAVe %s %ld Hz %s\nOutput format: %s 8000 Hz Mono\n\n", width,
+                 static_cast<long>(input.rate), input.channels == 1 ? "Mono" : "Stereo", output.info_name);
+}
+
+void print_raw_to_raw_info_line(Console& console, const RawKind& input, const RawKind& output)
+{
+    if (console.silent) {
+        return;
+    }
+    std::fprintf(console.out, "Input format:  %s 8000 Hz Mono\nOutput format: %s 8000 Hz Mono\n\n",
+                 input.info_name, output.info_name);
 }
 
 void progress_start(Console& console)

@@ -3,8 +3,10 @@
 #include "cli/command_line.h"
 #include "cli/file_names.h"
 #include "cli/standard_streams.h"
-#include "convert/alaw_to_wav.h"
-#include "convert/wav_to_alaw.h"
+#include "convert/raw_to_raw.h"
+#include "convert/raw_to_wave.h"
+#include "convert/wave_plan.h"
+#include "convert/wave_to_raw.h"
 #include "stream/byte_stream.h"
 #include "wave/wave_input.h"
 
@@ -100,6 +102,18 @@ int conversion_result(Run& r, ConvertStatus status)
     return 0;
 }
 
+// The words of -t as a list: "la, al, ul, lu or sln".
+std::string kind_names()
+{
+    const RawKindList kinds = raw_kind_list();
+    std::string names;
+    for (std::size_t i = 0; i < kinds.count; ++i) {
+        names += i == 0 ? "" : i + 1 == kinds.count ? " or " : ", ";
+        names += kinds.rows[i].name;
+    }
+    return names;
+}
+
 // The usage, the version (the banner has said it) or the failure that
 // ended the arguments.
 int arguments_end(Console& console, const Arguments& arguments, const char* program_name)
@@ -108,6 +122,10 @@ int arguments_end(Console& console, const Arguments& arguments, const char* prog
     switch (arguments.end) {
     case ArgumentsEnd::show_usage:
         print_usage(console, program_name);
+        return 0;
+    case ArgumentsEnd::show_help:
+        print_usage(console, program_name);
+        print_more_options(console);
         return 0;
     case ArgumentsEnd::show_version:
     case ArgumentsEnd::proceed:
@@ -118,6 +136,12 @@ int arguments_end(Console& console, const Arguments& arguments, const char* prog
         return fatal_error(console, "Wrong sample frequency value %d\n\n", value);
     case ArgumentsEnd::second_input:
         return fatal_error(console, "More than one input filename\n\n");
+    case ArgumentsEnd::wrong_coding:
+        return fatal_error(console, "Wrong WAV coding %s, must be %s\n\n", arguments.refused_text.c_str(),
+                           wave_coding_words().c_str());
+    case ArgumentsEnd::wrong_kind:
+        return fatal_error(console, "Wrong raw kind %s, must be %s\n\n", arguments.refused_text.c_str(),
+                           kind_names().c_str());
     }
     return 0;
 }
@@ -199,7 +223,21 @@ int run(int argc, const char* const* argv, Console& console)
         return fatal_error(console, "Not a raw A-law or WAVE file: %s\n", input_name);
     }
     WaveInspection inspection;
-    const AlawPlan alaw_plan = plan_alaw_input(options.wave_bits, options.wave_rate, options.g711);
+    // The raw side's kind: -t's; or else the name's on that side, -o's for
+    // a WAVE input and the input's own for a raw one; or else ISDN A-law. A
+    // raw input whose -o names a kind becomes that kind directly.
+    const RawKind* output_kind = options.has_output_name ? raw_kind_of_name(options.output_name) : nullptr;
+    const RawKind* input_kind = raw_kind_of_name(options.input_name);
+    const RawKind& raw_kind = options.kind != nullptr                ? *options.kind
+                              : wave_input && output_kind != nullptr ? *output_kind
+                              : !wave_input && input_kind != nullptr ? *input_kind
+                                                                     : isdn_alaw_kind();
+    const bool raw_to_raw = !wave_input && output_kind != nullptr;
+    // -e's G.711 coding, or PCM of -q's width.
+    const WaveCoding& coding = options.coding != nullptr && options.coding->law != CodeLaw::linear
+                                   ? *options.coding
+                                   : pcm_coding(options.wave_bits);
+    const RawPlan raw_plan = plan_raw_input(raw_kind, coding, options.wave_rate, options.g711);
     if (wave_input) {
         inspection = inspect_wave_input(r.in, detection);
         if (inspection.check != WaveCheck::ok) {
@@ -209,14 +247,14 @@ int run(int argc, const char* const* argv, Console& console)
         if (!size_known && !r.in.holds_start && !inspection.layout.at_data) {
             return fatal_error(console, "Error reading %s\n", input_name);
         }
-    } else if (size_known && !alaw_input_fits_wave(input_size, alaw_plan)) {
+    } else if (size_known && !raw_to_raw && !raw_input_fits_wave(input_size, raw_plan)) {
         return fatal_error(console, "Input too large for a WAV file: %s\n", input_name);
     }
 
     // Standard input converts to standard output unless -o says otherwise.
     r.output_name = options.has_output_name ? options.output_name
                     : standard_input        ? options.input_name
-                                     : replace_extension(options.input_name, wave_input ? ".711" : ".WAV");
+                                            : default_output_name(options.input_name, wave_input, raw_kind);
     const char* output_name = r.output_name.c_str();
     if (same_file(options.input_name, r.output_name)) {
         return fatal_error(console, "Input and output are the same file: %s\n", output_name);
@@ -229,15 +267,19 @@ int run(int argc, const char* const* argv, Console& console)
     const ProgressHook progress = console_progress_hook(console);
     ConvertStatus status;
     if (wave_input) {
-        print_wave_info_line(console, input_line(inspection.layout));
+        print_wave_info_line(console, input_line(inspection.layout), raw_kind);
         progress_start(console);
-        status = convert_wav_to_alaw(r.in, r.out, inspection.layout,
-                                     plan_wave_input(inspection.layout, options.g711), progress);
+        status = convert_wave_to_raw(r.in, r.out, inspection.layout,
+                                     plan_wave_input(inspection.layout, raw_kind, options.g711), progress);
+    } else if (raw_to_raw) {
+        print_raw_to_raw_info_line(console, raw_kind, *output_kind);
+        progress_start(console);
+        status =
+            convert_raw_to_raw(r.in, r.out, raw_kind, *output_kind, size_known ? input_size : 0, progress);
     } else {
-        print_alaw_info_line(console,
-                             WaveLine{WaveLineCoding::bits, options.wave_bits, options.wave_rate, 1});
+        print_raw_info_line(console, raw_kind, *raw_plan.coding, raw_plan.rate);
         progress_start(console);
-        status = convert_alaw_to_wav(r.in, r.out, alaw_plan, size_known ? input_size : unknown_input_size,
+        status = convert_raw_to_wave(r.in, r.out, raw_plan, size_known ? input_size : unknown_input_size,
                                      progress);
     }
     return conversion_result(r, status);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -187,6 +188,8 @@ TEST(ReadArguments, InvalidValueStopsAtItsArgument)
         {{"-q12", "-h"}, q, 12, ""},
         {{"-f16", "-?"}, f, 16, ""},
         {{"-f16", "--help"}, f, 16, ""},
+        {{"-f16", "-t", "gsm"}, f, 16, ""},
+        {{"-q12", "-e", "float"}, q, 12, ""},
         {{"-q12", "-s", "a.711"}, q, 12, ""},
         {{"-f44", "-q8", "-f7", "-s"}, f, 7, ""},
     };
@@ -232,10 +235,8 @@ TEST(ReadArguments, HelpAnywhereEndsTheArguments)
         {"-help"},
         {"-Hilfe"},
         {"-?"},
-        {"--help"},
         {"a.711", "-h"},
         {"-h", "a.711"},
-        {"a.711", "--help"},
         {"-q8", "-f44", "-h"},
         {"-h", "-q12"},
         {"-h", "-f16", "missing.711"},
@@ -245,6 +246,11 @@ TEST(ReadArguments, HelpAnywhereEndsTheArguments)
     };
     for (const auto& arguments : rows) {
         EXPECT_EQ(read(arguments).end, ArgumentsEnd::show_usage) << describe(arguments);
+    }
+    // --help, exactly so, shows the options beyond the usage as well.
+    for (const auto& arguments : std::vector<std::vector<const char*>>{
+             {"--help"}, {"a.711", "--help"}, {"--help", "-q12"}, {"-t", "sln", "--help", "-e", "x"}}) {
+        EXPECT_EQ(read(arguments).end, ArgumentsEnd::show_help) << describe(arguments);
     }
     for (const auto& arguments : std::vector<std::vector<const char*>>{
              {"--version"}, {"a.711", "--version"}, {"--version", "-q12"}}) {
@@ -390,6 +396,14 @@ TEST(RunEndsAtTheArguments, TextsAndStatus)
         {{"-h"}, 0, usage, ""},
         {{"-s", "-?"}, 0, usage, ""},
         {{"a.711", "--help", "b.711"}, 0, usage, ""},
+        {{"-t", "xx", "a.711"}, 1, "", "Wrong raw kind xx, must be la, al, ul, lu or sln\n\n"},
+        {{"-T", "ALAW"}, 1, "", "Wrong raw kind ALAW, must be la, al, ul, lu or sln\n\n"},
+        {{"-e", "alaw", "-t", "xx"},
+         1,
+         "",
+         "Wrong WAV coding alaw, must be signed, unsigned, a-law, mu-law or u-law\n\n"},
+        {{"-s", "-tx"}, 1, "", ""},
+        {{"-eMU-LAW", "-tSLN"}, 1, "", "Missing input filename\n\n"},
         {{"--version"}, 0, "", ""},
         {{"-s", "--version", "-q12"}, 0, "", ""},
         {{"-q12", "a.711"}, 1, "", "Wrong quantisize value 12\n\n"},
@@ -415,6 +429,10 @@ TEST(RunEndsAtTheArguments, TextsAndStatus)
         if (row.out == usage) {
             EXPECT_NE(out.find("\nUsage   : prog <infile> [options]\n"), std::string::npos)
                 << describe(row.arguments);
+            // Only --help goes on to the options beyond the usage.
+            const bool help = std::find(row.arguments.begin(), row.arguments.end(), std::string("--help")) !=
+                              row.arguments.end();
+            EXPECT_EQ(out.find("More options:\n") != std::string::npos, help) << describe(row.arguments);
         } else {
             EXPECT_EQ(out, banner + row.out) << describe(row.arguments);
         }

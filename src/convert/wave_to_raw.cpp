@@ -1,7 +1,7 @@
-#include "convert/wav_to_alaw.h"
+#include "convert/wave_to_raw.h"
 
 #include "alaw/alaw_tables.h"
-#include "codes/g711.h"
+#include "codes/code_carrier.h"
 #include "codes/value_encoder.h"
 #include "rate/box_filter.h"
 #include "rate/decimator.h"
@@ -16,9 +16,10 @@ constexpr std::size_t frames_at_once = decimator_chunk;
 
 void put_values(const ValueEncoder& encoder, const std::int16_t* values, std::size_t count, OutStream& out)
 {
-    const OutRoom room = out_room(out, count);
+    const std::size_t bytes = count * encoder.unit_bytes;
+    const OutRoom room = out_room(out, bytes);
     encode_values(encoder, values, count, room.bytes);
-    out_commit(out, count);
+    out_commit(out, bytes);
 }
 
 ConvertStatus finish(InStream& in, OutStream& out)
@@ -37,15 +38,24 @@ std::uint64_t block_limit(std::uint64_t data_size, const PercentStep& step, std:
     return (data_size < step.next ? data_size : step.next) - consumed_bytes;
 }
 
-// 8000 Hz mono G.711: every code is carried over as a line code. The
+// 8000 Hz mono G.711 into a kind of codes: every code is carried over. The
 // classic way, a code past the end of the input repeats the last one
 // (before any, the code of silence), as a frame the input cannot complete
 // does on the other routes; otherwise the codes end with the input.
 ConvertStatus convert_carried(InStream& in, OutStream& out, const WaveLayout& layout, const WavePlan& plan,
                               const ProgressHook& progress)
 {
-    const auto carry = plan.route == WaveRoute::carry_alaw ? carry_alaw_codes : carry_mulaw_codes;
+    const RawKind& kind = *plan.kind;
+    const CodeLaw law = plan.route == WaveRoute::carry_alaw ? CodeLaw::alaw : CodeLaw::mulaw;
+    const CodeCarrier carrier = init_code_carrier(law, false, kind.law, kind.line_order);
+    const auto carry = [&carrier](const std::uint8_t* codes, std::size_t count, std::uint8_t* to) {
+        carry_codes(carrier, codes, count, to);
+    };
     unsigned char last_code = ladder_tables().ladder_code[128];
+    if (!kind.classic) {
+        const std::int16_t silence = 0;
+        kind.from_levels(&silence, 1, &last_code);
+    }
     const std::uint64_t data_size = layout.data_size;
     std::uint64_t consumed_bytes = 0;
     PercentStep step = percent_start(data_size);
@@ -181,9 +191,10 @@ std::size_t convert_buffered_blocks(FrameValues& source, InStream& in, OutStream
     if (count > frames_at_once / block_frames) {
         count = frames_at_once / block_frames;
     }
-    const OutRoom room = out_room(out, static_cast<std::size_t>(phases));
-    if (count > room.size / phases) {
-        count = room.size / phases;
+    const std::uint64_t unit = source.encoder.unit_bytes;
+    const OutRoom room = out_room(out, static_cast<std::size_t>(phases * unit));
+    if (count > room.size / (phases * unit)) {
+        count = room.size / (phases * unit);
     }
     if (count == 0) {
         return 0;
@@ -200,7 +211,7 @@ std::size_t convert_buffered_blocks(FrameValues& source, InStream& in, OutStream
     }
     const std::size_t n = static_cast<std::size_t>(count * phases);
     encode_values(source.encoder, encoded, n, room.bytes);
-    out_commit(out, n);
+    out_commit(out, static_cast<std::size_t>(n * unit));
     in_consume(in, static_cast<std::size_t>(count * block_bytes));
     consumed_bytes += count * block_bytes;
     return n;
@@ -211,7 +222,7 @@ ConvertStatus convert_frame_values(InStream& in, OutStream& out, const WaveLayou
 {
     FrameValues source;
     source.decoder = init_frame_decoder(layout);
-    source.encoder = init_value_encoder(plan.encoding);
+    source.encoder = init_value_encoder(plan.levels, *plan.kind);
     source.boxed = plan.stage == RateStage::box_filter;
     if (source.boxed) {
         source.box = init_box_filter(plan.box_phases);
@@ -238,18 +249,19 @@ ConvertStatus convert_frame_values(InStream& in, OutStream& out, const WaveLayou
     return finish(in, out);
 }
 
-// A rate stage that takes every whole frame's mean and gives
+// A FIR rate stage that takes every whole frame's mean and gives
 // floor(N * 8000 / rate) values for N frames: the low-pass decimator, or
-// with -g the band-limited resampler of 11025, 22050 and 44100 Hz.
-struct Filter {
+// with G.711's stages the band-limited resampler of 11025, 22050 and
+// 44100 Hz.
+struct FirRateStage {
     RateStage stage = RateStage::decimator;
     Decimator decimator;
     RateDown rate_down;
 };
 
-Filter init_filter(const WavePlan& plan)
+FirRateStage init_fir_stage(const WavePlan& plan)
 {
-    Filter filter;
+    FirRateStage filter;
     filter.stage = plan.stage;
     if (plan.stage == RateStage::rate_down) {
         filter.rate_down = init_rate_down(plan.rate);
@@ -259,13 +271,14 @@ Filter init_filter(const WavePlan& plan)
     return filter;
 }
 
-std::size_t filter_push(Filter& filter, const std::int16_t* values, std::size_t count, std::int16_t* out)
+std::size_t fir_stage_push(FirRateStage& filter, const std::int16_t* values, std::size_t count,
+                           std::int16_t* out)
 {
     return filter.stage == RateStage::rate_down ? rate_down_push(filter.rate_down, values, count, out)
                                                 : decimator_push(filter.decimator, values, count, out);
 }
 
-std::size_t filter_finish(Filter& filter, std::int16_t* out)
+std::size_t fir_stage_finish(FirRateStage& filter, std::int16_t* out)
 {
     return filter.stage == RateStage::rate_down ? rate_down_finish(filter.rate_down, out)
                                                 : decimator_finish(filter.decimator, out);
@@ -280,15 +293,15 @@ constexpr std::size_t filtered_room =
     most(most(decimator_room(frames_at_once), rate_down_room(frames_at_once)),
          most(decimator_tail_room, rate_down_tail_room));
 
-// Every whole frame of the data goes through the filter. A frame that the
+// Every whole frame of the data goes through the FIR rate stage. A frame that the
 // data or the input cuts short is not pushed; its bytes still count for the
 // percentage, which so reaches 100 when the file holds the whole data chunk.
-ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& layout, const WavePlan& plan,
-                               const ProgressHook& progress)
+ConvertStatus convert_fir_stage(InStream& in, OutStream& out, const WaveLayout& layout, const WavePlan& plan,
+                                const ProgressHook& progress)
 {
     const FrameDecoder decoder = init_frame_decoder(layout);
-    const ValueEncoder encoder = init_value_encoder(plan.encoding);
-    Filter filter = init_filter(plan);
+    const ValueEncoder encoder = init_value_encoder(plan.levels, *plan.kind);
+    FirRateStage filter = init_fir_stage(plan);
     std::int16_t means[frames_at_once];
     std::int16_t filtered[filtered_room];
     const std::uint64_t frame_bytes = decoder.frame_bytes;
@@ -313,8 +326,8 @@ ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& l
             // A frame around a refill, or one that a percentage step ends in.
             count = 1;
         }
-        put_values(encoder, filtered, filter_push(filter, means, static_cast<std::size_t>(count), filtered),
-                   out);
+        put_values(encoder, filtered,
+                   fir_stage_push(filter, means, static_cast<std::size_t>(count), filtered), out);
         if (consumed_bytes >= step.next) {
             report_progress(progress, percent_at(step, consumed_bytes));
         }
@@ -322,13 +335,13 @@ ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& l
     if (consumed_bytes >= step.next) {
         report_progress(progress, percent_at(step, consumed_bytes));
     }
-    put_values(encoder, filtered, filter_finish(filter, filtered), out);
+    put_values(encoder, filtered, fir_stage_finish(filter, filtered), out);
     return finish(in, out);
 }
 
 } // namespace
 
-ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout& layout,
+ConvertStatus convert_wave_to_raw(InStream& in, OutStream& out, const WaveLayout& layout,
                                   const WavePlan& plan, const ProgressHook& progress)
 {
     if (!layout.at_data && !in_seek(in, layout.data_offset) && in.error) {
@@ -343,7 +356,7 @@ ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout
         break;
     }
     if (plan.stage == RateStage::decimator || plan.stage == RateStage::rate_down) {
-        return convert_filtered(in, out, layout, plan, progress);
+        return convert_fir_stage(in, out, layout, plan, progress);
     }
     return convert_frame_values(in, out, layout, plan, progress);
 }
