@@ -196,7 +196,8 @@ ConvertStatus convert_frame_values(InStream& in, OutStream& out, const WaveLayou
 
 // A rate stage that takes every whole frame's mean and gives
 // floor(N * 8000 / rate) values for N frames: the low-pass decimator, or
-// with -g the band-limited resampler of 11025, 22050 and 44100 Hz.
+// with -g its band-limited chains and the band-limited resampler of 11025,
+// 22050 and 44100 Hz.
 struct Filter {
     RateStage stage = RateStage::decimator;
     Decimator decimator;
@@ -209,6 +210,8 @@ Filter init_filter(const WavePlan& plan)
     filter.stage = plan.stage;
     if (plan.stage == RateStage::rate_down) {
         filter.rate_down = init_rate_down(plan.rate);
+    } else if (plan.stage == RateStage::sharp_decimator) {
+        filter.decimator = init_sharp_decimator(plan.rate);
     } else {
         filter.decimator = init_decimator(plan.rate);
     }
@@ -298,7 +301,8 @@ ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout
     case WaveRoute::values:
         break;
     }
-    if (plan.stage == RateStage::decimator || plan.stage == RateStage::rate_down) {
+    if (plan.stage == RateStage::decimator || plan.stage == RateStage::sharp_decimator ||
+        plan.stage == RateStage::rate_down) {
         return convert_filtered(in, out, layout, plan, progress);
     }
     return convert_frame_values(in, out, layout, plan, progress);

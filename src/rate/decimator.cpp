@@ -93,8 +93,9 @@ template <int Taps> std::size_t run_half_band(DecimatorStage& stage, std::int16_
     return n;
 }
 
-// A case for each padded tap count that a stage has (32, 48, 96; the
-// half-band stages count their nonzero taps). 16 taps have no case of their
+// A case for each padded tap count that a stage has (32, 48, 96, and the
+// band-limited way's 128, 168, 248; the half-band stages count their
+// nonzero taps). 16 taps have no case of their
 // own: with the count fixed at 16, GCC 12 unrolled the window into scalar
 // products instead of vectors, and the 96000 Hz chain took 2.4 times as long
 // as through the general loop.
@@ -113,6 +114,12 @@ std::size_t run_stage(DecimatorStage& stage, std::int16_t* out, std::size_t most
         return run_windows<48>(stage, out, most);
     case 96:
         return run_windows<96>(stage, out, most);
+    case 128:
+        return run_windows<128>(stage, out, most);
+    case 168:
+        return run_windows<168>(stage, out, most);
+    case 248:
+        return run_windows<248>(stage, out, most);
     default:
         return run_windows<0>(stage, out, most);
     }
@@ -144,9 +151,9 @@ std::size_t run_chain(Decimator& d, std::int16_t* out, std::size_t most)
     return made;
 }
 
-const DecimatorChain* chain_of(std::uint32_t rate)
+const DecimatorChain* chain_of(const DecimatorChain (&chains)[decimator_chain_count], std::uint32_t rate)
 {
-    for (const DecimatorChain& chain : decimator_chains) {
+    for (const DecimatorChain& chain : chains) {
         if (chain.rate == rate) {
             return &chain;
         }
@@ -222,14 +229,15 @@ void compact_decimator_stage(DecimatorStage& stage)
     compact(stage);
 }
 
-Decimator init_decimator(std::uint32_t rate)
+namespace {
+
+Decimator init_chain(const DecimatorChain* chain)
 {
     Decimator d;
-    const DecimatorChain* chain = chain_of(rate);
     if (chain == nullptr) {
         return d;
     }
-    d.rate = rate;
+    d.rate = chain->rate;
     d.stage_count = chain->stage_count;
     // Output 0 of the last stage starts its window at its input `first`,
     // before time 0; so the stage before it starts with that output, and so
@@ -245,6 +253,18 @@ Decimator init_decimator(std::uint32_t rate)
     }
     d.stages[0].filled = static_cast<std::size_t>(-first_input);
     return d;
+}
+
+} // namespace
+
+Decimator init_decimator(std::uint32_t rate)
+{
+    return init_chain(chain_of(decimator_chains, rate));
+}
+
+Decimator init_sharp_decimator(std::uint32_t rate)
+{
+    return init_chain(chain_of(sharp_decimator_chains, rate));
 }
 
 std::size_t decimator_push(Decimator& d, const std::int16_t* values, std::size_t count, std::int16_t* out)

@@ -19,12 +19,12 @@
 // Input values that a stage's buffer takes at once, and what it keeps of
 // the values before them for the windows that reach back.
 constexpr std::size_t decimator_chunk = 1024;
-constexpr std::size_t decimator_history = 256;
+constexpr std::size_t decimator_history = 544;
 constexpr std::size_t decimator_stage_capacity = decimator_chunk + decimator_history;
 // The loops take 8 taps at a time: a window's taps are padded with zero
 // taps to a multiple of 8, which read up to 7 values past the window.
 constexpr int decimator_taps_at_once = 8;
-constexpr std::size_t decimator_most_taps = 96; // of all phases together
+constexpr std::size_t decimator_most_taps = 256; // of all phases together
 
 // Taps are split in two 16-bit parts, tap = high * 2^decimator_split_bits + low.
 constexpr int decimator_split_bits = split_taps_bits;
@@ -78,6 +78,11 @@ void compact_decimator_stage(DecimatorStage& stage);
 // of stages for.
 Decimator init_decimator(std::uint32_t rate);
 
+// The same for the band-limited way: its last stage is flat within 0.01 dB
+// to 3400 Hz, -3 dB above 3700 Hz and more than 70 dB down from 4000 Hz up,
+// so that nothing folds back into the band.
+Decimator init_sharp_decimator(std::uint32_t rate);
+
 // The most values that one push of count input values gives, at any rate:
 // 12000 Hz gives the most, 2 values for every 3, one more where the piece
 // ends between them.
@@ -87,7 +92,7 @@ constexpr std::size_t decimator_room(std::size_t count)
 }
 
 // The most values that decimator_finish gives.
-constexpr std::size_t decimator_tail_room = 32;
+constexpr std::size_t decimator_tail_room = 64;
 
 // Takes count input values and writes the outputs they complete at out,
 // which must have room for decimator_room(count) values; returns how many.

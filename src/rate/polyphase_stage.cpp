@@ -42,11 +42,11 @@ std::size_t run_polyphase_stage(PolyphaseStage& stage, std::int16_t* out, std::s
     out += made;
     most -= made;
     switch (stage.taps) {
-    case 32:
-        made += run_windows<32>(stage, out, most);
+    case 72:
+        made += run_windows<72>(stage, out, most);
         break;
-    case 40:
-        made += run_windows<40>(stage, out, most);
+    case 112:
+        made += run_windows<112>(stage, out, most);
         break;
     default:
         made += run_windows<0>(stage, out, most);

@@ -39,7 +39,7 @@ constexpr std::size_t rate_down_room(std::size_t count)
 }
 
 // The most values that rate_down_finish gives.
-constexpr std::size_t rate_down_tail_room = 64;
+constexpr std::size_t rate_down_tail_room = 96;
 
 // Takes count input values and writes the outputs they complete at out,
 // which must have room for rate_down_room(count) values; returns how many.

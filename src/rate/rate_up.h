@@ -36,7 +36,7 @@ constexpr std::size_t rate_up_room(std::size_t count)
 }
 
 // The most values that rate_up_finish gives.
-constexpr std::size_t rate_up_tail_room = 128;
+constexpr std::size_t rate_up_tail_room = 256;
 
 // Takes count input values and writes the outputs they complete at out,
 // which must have room for rate_up_room(count) values; returns how many.
