@@ -310,7 +310,7 @@ def render():
     by_name = {t["name"]: t for t in tables}
     history = max([-chain_first_input(by_name, names) for _, names in CHAINS + SHARP_CHAINS] +
                   [t["taps"] for t in tables])
-    out = HEADER_NOTE + ['#include "rate/decimator_coefficients.h"', '#include "rate/decimator.h"', ""]
+    out = HEADER_NOTE + ['#include "rate/decimator_coefficients.h"', '#include "rate/stage_limits.h"', ""]
     out += constants_checks(max(t["padded"] for t in tables), history)
     out += ["", "namespace {", "", "// One line of taps after another, as the generator wraps them.",
             "// clang-format off"]
@@ -403,7 +403,7 @@ def render_rate_source():
     halves = [stage_table(name, RATE_DOWN_HALF_BANDS) for name in RATE_DOWN_HALF_BANDS]
     down = fraction_table(RATE_DOWN)
     up = fraction_table(RATE_UP)
-    out = HEADER_NOTE + ['#include "rate/rate_stage_coefficients.h"', '#include "rate/decimator.h"', ""]
+    out = HEADER_NOTE + ['#include "rate/rate_stage_coefficients.h"', '#include "rate/stage_limits.h"', ""]
     out += constants_checks(max(t["padded"] for t in halves), max(t["taps"] for t in halves))
     out += ["", "namespace {", "", "// clang-format off"]
     out += stage_arrays(halves)

@@ -197,37 +197,17 @@ ConvertStatus convert_frame_values(InStream& in, OutStream& out, const WaveLayou
 // A rate stage that takes every whole frame's mean and gives
 // floor(N * 8000 / rate) values for N frames: the low-pass decimator, or
 // with -g its band-limited chains and the band-limited resampler of 11025,
-// 22050 and 44100 Hz.
-struct Filter {
-    RateStage stage = RateStage::decimator;
-    Decimator decimator;
-    RateDown rate_down;
-};
-
-Filter init_filter(const WavePlan& plan)
+// 22050 and 44100 Hz, each a chain of rate stages.
+RateChain init_filter(const WavePlan& plan)
 {
-    Filter filter;
-    filter.stage = plan.stage;
-    if (plan.stage == RateStage::rate_down) {
-        filter.rate_down = init_rate_down(plan.rate);
-    } else if (plan.stage == RateStage::sharp_decimator) {
-        filter.decimator = init_sharp_decimator(plan.rate);
-    } else {
-        filter.decimator = init_decimator(plan.rate);
+    switch (plan.stage) {
+    case RateStage::rate_down:
+        return init_rate_down(plan.rate);
+    case RateStage::sharp_decimator:
+        return init_sharp_decimator(plan.rate);
+    default:
+        return init_decimator(plan.rate);
     }
-    return filter;
-}
-
-std::size_t filter_push(Filter& filter, const std::int16_t* values, std::size_t count, std::int16_t* out)
-{
-    return filter.stage == RateStage::rate_down ? rate_down_push(filter.rate_down, values, count, out)
-                                                : decimator_push(filter.decimator, values, count, out);
-}
-
-std::size_t filter_finish(Filter& filter, std::int16_t* out)
-{
-    return filter.stage == RateStage::rate_down ? rate_down_finish(filter.rate_down, out)
-                                                : decimator_finish(filter.decimator, out);
 }
 
 // The most values that a push of a whole chunk, or the end, gives.
@@ -247,7 +227,7 @@ ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& l
 {
     const FrameDecoder decoder = init_frame_decoder(layout);
     const ValueEncoder encoder = init_value_encoder(plan.encoding);
-    Filter filter = init_filter(plan);
+    RateChain filter = init_filter(plan);
     std::int16_t means[frames_at_once];
     std::int16_t filtered[filtered_room];
     const std::uint64_t frame_bytes = decoder.frame_bytes;
@@ -272,8 +252,8 @@ ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& l
             // A frame around a refill, or one that a percentage step ends in.
             count = 1;
         }
-        put_values(encoder, filtered, filter_push(filter, means, static_cast<std::size_t>(count), filtered),
-                   out);
+        put_values(encoder, filtered,
+                   rate_chain_push(filter, means, static_cast<std::size_t>(count), filtered), out);
         if (consumed_bytes >= step.next) {
             report_progress(progress, percent_at(step, consumed_bytes));
         }
@@ -281,7 +261,7 @@ ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& l
     if (consumed_bytes >= step.next) {
         report_progress(progress, percent_at(step, consumed_bytes));
     }
-    put_values(encoder, filtered, filter_finish(filter, filtered), out);
+    put_values(encoder, filtered, rate_chain_finish(filter, filtered), out);
     return finish(in, out);
 }
 

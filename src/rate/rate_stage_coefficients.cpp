@@ -1,7 +1,7 @@
 // Made by tools/make_decimator_coefficients.py, which holds the design and its
 // parameters; run it again rather than editing this file.
 #include "rate/rate_stage_coefficients.h"
-#include "rate/decimator.h"
+#include "rate/stage_limits.h"
 
 // What the stages below were made for; the constants are the decimator's.
 static_assert(coefficient_bits == 20, "taps in other units");

@@ -1,5 +1,7 @@
 #include "rate/decimator.h"
+#include "rate/decimator_stage.h"
 #include "rate/fir_blocks.h"
+#include "rate/half_band_stage.h"
 #include "rate/polyphase_stage.h"
 #include "rate/rate_stage_coefficients.h"
 
@@ -66,12 +68,13 @@ TEST(StageSums, HalfBandStagesGiveTheExactSum)
     for (const FirStage* fir : stages) {
         for (const Values& input : inputs()) {
             for (std::size_t start : {std::size_t{0}, std::size_t{2}, std::size_t{6}, std::size_t{14}}) {
-                DecimatorStage stage;
-                init_decimator_stage(stage, fir);
+                ASSERT_TRUE(is_half_band(*fir)) << fir->taps << " taps";
+                HalfBandStage stage;
+                init_half_band_stage(stage, fir);
                 std::copy(input.begin() + static_cast<long>(start), input.end(), stage.values);
                 stage.filled = input.size() - start;
                 Values out(decimator_stage_capacity);
-                const std::size_t n = run_decimator_stage(stage, out.data(), out.size());
+                const std::size_t n = run_half_band_stage(stage, out.data(), out.size());
                 ASSERT_EQ(n, (input.size() - start - static_cast<std::size_t>(fir->taps)) / 2 + 1);
                 for (std::size_t j = 0; j < n; ++j) {
                     ASSERT_EQ(out[j], exact(fir->coefficients, fir->taps, input.data() + start + 2 * j))
