@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -141,13 +142,25 @@ TEST(StageSums, PolyphaseStagesGiveTheExactSum)
     allow_avx2_blocks(true);
 }
 
-// The band-limited way's last stages, of up to 245 taps, give each output
-// the sum over its phase's taps, window and phase moving on as the stage
-// says: the two parts' sums stay exact over the longest windows too.
-TEST(StageSums, SharpStagesGiveTheExactSum)
+// Every plain FIR stage, the classic chains' and the band-limited way's of
+// up to 245 taps, gives each output the sum over its phase's taps, window
+// and phase moving on as the stage says: the two parts' sums stay exact
+// over the longest windows too.
+TEST(StageSums, FirStagesGiveTheExactSum)
 {
-    for (const DecimatorChain& chain : sharp_decimator_chains) {
-        const FirStage* fir = chain.stages[chain.stage_count - 1];
+    std::vector<const FirStage*> stages;
+    for (const auto* chains : {&decimator_chains, &sharp_decimator_chains}) {
+        for (const DecimatorChain& chain : *chains) {
+            for (int s = 0; s < chain.stage_count; ++s) {
+                if (!is_half_band(*chain.stages[s]) &&
+                    std::find(stages.begin(), stages.end(), chain.stages[s]) == stages.end()) {
+                    stages.push_back(chain.stages[s]);
+                }
+            }
+        }
+    }
+    ASSERT_EQ(stages.size(), 6u); // 48000 and 24000 Hz down 3, 12000 Hz, and the three sharp ones
+    for (const FirStage* fir : stages) {
         for (const Values& input : inputs()) {
             DecimatorStage stage;
             init_decimator_stage(stage, fir);
@@ -155,13 +168,13 @@ TEST(StageSums, SharpStagesGiveTheExactSum)
             stage.filled = input.size();
             Values out(decimator_stage_capacity);
             const std::size_t n = run_decimator_stage(stage, out.data(), out.size());
-            ASSERT_GT(n, 0u) << chain.rate;
+            ASSERT_GT(n, 0u) << fir->taps << " taps";
             std::size_t window = 0;
             for (std::size_t i = 0; i < n; ++i) {
                 const int phase = static_cast<int>(i % static_cast<std::size_t>(fir->up));
                 ASSERT_EQ(out[i],
                           exact(fir->coefficients + phase * fir->taps, fir->taps, input.data() + window))
-                    << chain.rate << " Hz, output " << i;
+                    << fir->taps << " taps, output " << i;
                 window += static_cast<std::size_t>(fir->steps[phase]);
             }
             EXPECT_GT(window + static_cast<std::size_t>(fir->taps), input.size()) << "an output left out";
