@@ -2,7 +2,8 @@
 """Writes the fixed-point FIR stages of the rate changes:
 
 - src/rate/decimator_coefficients.cpp: the stages that bring 12000 to
-  96000 Hz down to 8000 Hz, and the chain of stages for each rate;
+  96000 Hz down to 8000 Hz, and the chain of stages for each rate, the
+  classic one and the band-limited way's (see SHARP_STAGES below);
 - tests/e2e/decimator_stages.json: the same stages and chains for the
   end-to-end tests' model of the decimator;
 - src/rate/rate_stage_coefficients.h and .cpp: the band-limited stages
