@@ -2,7 +2,8 @@
 """Writes the fixed-point FIR stages of the rate changes:
 
 - src/rate/decimator_coefficients.cpp: the stages that bring 12000 to
-  96000 Hz down to 8000 Hz, and the chain of stages for each rate;
+  96000 Hz down to 8000 Hz, and the chain of stages for each rate, the
+  classic one and the band-limited way's (see SHARP_STAGES below);
 - tests/e2e/decimator_stages.json: the same stages and chains for the
   end-to-end tests' model of the decimator;
 - src/rate/rate_stage_coefficients.h and .cpp: the band-limited stages
@@ -67,6 +68,29 @@ CHAINS = [
     (96000, ["half_band_96000", "third_48000", "half_band_16000"]),
 ]
 
+# The band-limited way (-g) into 8000 Hz: its last stage keeps nothing from
+# 4000 Hz up that could fold back into the band, 78 dB down (70 dB is the
+# target, the rest is a margin for the rounded taps), flat to 3400 Hz and
+# -3 dB above 3700 Hz. That edge, 3520 to 4000 Hz, is too narrow for a
+# half-band stage, whose edge is symmetric about 4000 Hz, so 16000 Hz is
+# halved by a plain FIR of all its taps. The stages before it only have to
+# keep what would fold below 4600 Hz away, as in the classic chains, since
+# the last stage removes everything from 4000 Hz up.
+SHARP_STAGES = {
+    "sharp_16000": (16000, 1, 2, 3520, 4000, 78.0),
+    "sharp_24000": (24000, 1, 3, 3520, 4000, 78.0),
+    "sharp_12000": (12000, 2, 3, 3520, 4000, 78.0),
+}
+
+SHARP_CHAINS = [
+    (12000, ["sharp_12000"]),
+    (16000, ["sharp_16000"]),
+    (24000, ["sharp_24000"]),
+    (32000, ["half_band_32000", "sharp_16000"]),
+    (48000, ["third_48000", "sharp_16000"]),
+    (96000, ["half_band_96000", "third_48000", "sharp_16000"]),
+]
+
 # The rate stages between 8000 Hz and 11025, 22050, 44100 Hz. 44100 and
 # 22050 Hz are halved first by half-band stages that only have to keep what
 # would fold below 4600 Hz away (passband to 4600 Hz, which keeps them
@@ -75,7 +99,7 @@ CHAINS = [
 # three rates: 441 phases, output k of rate 8000 * 441 / step lying at
 # input time k * step / 441.
 #
-# A polyphase stage is a Kaiser-windowed sinc cut off at 4000 Hz, of
+# A polyphase stage is a Kaiser-windowed sinc cut off at `cutoff`, of
 # half-width taps / 2 input steps, so that every phase's window has `taps`
 # taps (a multiple of 8): row r serves an output whose time lies r / phases
 # of an input step past input n, its taps meeting inputs n - (taps / 2 - 1)
@@ -85,10 +109,16 @@ RATE_DOWN_HALF_BANDS = {
     "half_band_44100": (44100, 1, 2, 4600, 22050 - 4600, 70.0),
     "half_band_22050": (22050, 1, 2, 4600, 11025 - 4600, 70.0),
 }
-# name: (input rate, phases, step in phases, taps, attenuation dB)
-RATE_DOWN = ("rate_down", 11025, 320, 441, 40, 70.0)
-RATE_UP = ("rate_up", 8000, 441, 80, 32, 72.0)
-RATE_CUTOFF = 4000
+#
+# Down, nothing from 4000 Hz up may fold back: cut off at 3760 Hz with 112
+# taps, the stopband starts below 4000 Hz and the -3 dB point lies above
+# 3700 Hz. Up, the images of a tone up to 3700 Hz lie from 4300 Hz up: cut
+# off at 4000 Hz with 72 taps, the edge from 3700 to 4300 Hz is symmetric
+# about 4000 Hz, the images are 78 dB down, and row 0 stays the input
+# itself. Both stay flat within 0.01 dB to 3400 Hz.
+# name: (input rate, phases, step in phases, taps, cutoff Hz, attenuation dB)
+RATE_DOWN = ("rate_down", 11025, 320, 441, 112, 3760, 78.0)
+RATE_UP = ("rate_up", 8000, 441, 80, 72, 4000, 78.0)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUTPUT = os.path.join(ROOT, "src", "rate", "decimator_coefficients.cpp")
@@ -194,10 +224,10 @@ def quantise_row(row):
 def fraction_table(design):
     """The rows of a polyphase stage, row r for an output r / phases of an
     input step past an input."""
-    name, rate, phases, step, taps, attenuation = design
+    name, rate, phases, step, taps, cutoff_hz, attenuation = design
     half = taps // 2
     reach = half - 1
-    cutoff = RATE_CUTOFF / rate  # in cycles per input step
+    cutoff = cutoff_hz / rate  # in cycles per input step
     beta = 0.1102 * (attenuation - 8.7)
     rows = []
     for r in range(phases):
@@ -213,7 +243,7 @@ def fraction_table(design):
     assert taps % TAPS_AT_ONCE == 0, name
     check_split(name, rows)
     return {"name": name, "rate": rate, "phases": phases, "step": step, "taps": taps, "reach": reach,
-            "attenuation": attenuation, "rows": rows}
+            "cutoff": cutoff_hz, "attenuation": attenuation, "rows": rows}
 
 
 def format_row(values, indent="    "):
@@ -277,10 +307,11 @@ def chain_first_input(by_name, names):
 
 
 def render():
-    tables = [stage_table(name) for name in STAGES]
+    tables = [stage_table(name) for name in STAGES] + [stage_table(name, SHARP_STAGES) for name in SHARP_STAGES]
     by_name = {t["name"]: t for t in tables}
-    history = max([-chain_first_input(by_name, names) for _, names in CHAINS] + [t["taps"] for t in tables])
-    out = HEADER_NOTE + ['#include "rate/decimator_coefficients.h"', '#include "rate/decimator.h"', ""]
+    history = max([-chain_first_input(by_name, names) for _, names in CHAINS + SHARP_CHAINS] +
+                  [t["taps"] for t in tables])
+    out = HEADER_NOTE + ['#include "rate/decimator_coefficients.h"', '#include "rate/stage_limits.h"', ""]
     out += constants_checks(max(t["padded"] for t in tables), history)
     out += ["", "namespace {", "", "// One line of taps after another, as the generator wraps them.",
             "// clang-format off"]
@@ -290,6 +321,12 @@ def render():
     out.append("")
     out.append("const DecimatorChain decimator_chains[decimator_chain_count] = {")
     for rate, names in CHAINS:
+        stages = ", ".join("&fir_" + n for n in names)
+        out.append("    {%d, %d, {%s}}," % (rate, len(names), stages))
+    out.append("};")
+    out.append("")
+    out.append("const DecimatorChain sharp_decimator_chains[decimator_chain_count] = {")
+    for rate, names in SHARP_CHAINS:
         stages = ", ".join("&fir_" + n for n in names)
         out.append("    {%d, %d, {%s}}," % (rate, len(names), stages))
     out.append("};")
@@ -348,7 +385,7 @@ def render_rate_header():
         what = ("%d Hz to 8000 Hz" % t["rate"] if t is down else
                 "8000 Hz up, by %d phases for every input step" % t["phases"])
         out += ["",
-                "// %s: Kaiser-windowed sinc, cut off at %d Hz, %.0f dB." % (what, RATE_CUTOFF,
+                "// %s: Kaiser-windowed sinc, cut off at %d Hz, %.0f dB." % (what, t["cutoff"],
                                                                              t["attenuation"]),
                 "constexpr int %s_phases = %d;" % (t["name"], t["phases"]),
                 "constexpr int %s_taps = %d;" % (t["name"], t["taps"]),
@@ -367,7 +404,7 @@ def render_rate_source():
     halves = [stage_table(name, RATE_DOWN_HALF_BANDS) for name in RATE_DOWN_HALF_BANDS]
     down = fraction_table(RATE_DOWN)
     up = fraction_table(RATE_UP)
-    out = HEADER_NOTE + ['#include "rate/rate_stage_coefficients.h"', '#include "rate/decimator.h"', ""]
+    out = HEADER_NOTE + ['#include "rate/rate_stage_coefficients.h"', '#include "rate/stage_limits.h"', ""]
     out += constants_checks(max(t["padded"] for t in halves), max(t["taps"] for t in halves))
     out += ["", "namespace {", "", "// clang-format off"]
     out += stage_arrays(halves)

@@ -251,37 +251,18 @@ ConvertStatus convert_frame_values(InStream& in, OutStream& out, const WaveLayou
 
 // A FIR rate stage that takes every whole frame's mean and gives
 // floor(N * 8000 / rate) values for N frames: the low-pass decimator, or
-// with G.711's stages the band-limited resampler of 11025, 22050 and
-// 44100 Hz.
-struct FirRateStage {
-    RateStage stage = RateStage::decimator;
-    Decimator decimator;
-    RateDown rate_down;
-};
-
-FirRateStage init_fir_stage(const WavePlan& plan)
+// with G.711's stages their band-limited chains and the band-limited
+// resampler of 11025, 22050 and 44100 Hz, each a chain of rate stages.
+RateChain init_fir_stage(const WavePlan& plan)
 {
-    FirRateStage filter;
-    filter.stage = plan.stage;
-    if (plan.stage == RateStage::rate_down) {
-        filter.rate_down = init_rate_down(plan.rate);
-    } else {
-        filter.decimator = init_decimator(plan.rate);
+    switch (plan.stage) {
+    case RateStage::rate_down:
+        return init_rate_down(plan.rate);
+    case RateStage::sharp_decimator:
+        return init_sharp_decimator(plan.rate);
+    default:
+        return init_decimator(plan.rate);
     }
-    return filter;
-}
-
-std::size_t fir_stage_push(FirRateStage& filter, const std::int16_t* values, std::size_t count,
-                           std::int16_t* out)
-{
-    return filter.stage == RateStage::rate_down ? rate_down_push(filter.rate_down, values, count, out)
-                                                : decimator_push(filter.decimator, values, count, out);
-}
-
-std::size_t fir_stage_finish(FirRateStage& filter, std::int16_t* out)
-{
-    return filter.stage == RateStage::rate_down ? rate_down_finish(filter.rate_down, out)
-                                                : decimator_finish(filter.decimator, out);
 }
 
 // The most values that a push of a whole chunk, or the end, gives.
@@ -301,7 +282,7 @@ ConvertStatus convert_fir_stage(InStream& in, OutStream& out, const WaveLayout& 
 {
     const FrameDecoder decoder = init_frame_decoder(layout);
     const ValueEncoder encoder = init_value_encoder(plan.levels, *plan.kind);
-    FirRateStage filter = init_fir_stage(plan);
+    RateChain filter = init_fir_stage(plan);
     std::int16_t means[frames_at_once];
     std::int16_t filtered[filtered_room];
     const std::uint64_t frame_bytes = decoder.frame_bytes;
@@ -327,7 +308,7 @@ ConvertStatus convert_fir_stage(InStream& in, OutStream& out, const WaveLayout& 
             count = 1;
         }
         put_values(encoder, filtered,
-                   fir_stage_push(filter, means, static_cast<std::size_t>(count), filtered), out);
+                   rate_chain_push(filter, means, static_cast<std::size_t>(count), filtered), out);
         if (consumed_bytes >= step.next) {
             report_progress(progress, percent_at(step, consumed_bytes));
         }
@@ -335,7 +316,7 @@ ConvertStatus convert_fir_stage(InStream& in, OutStream& out, const WaveLayout& 
     if (consumed_bytes >= step.next) {
         report_progress(progress, percent_at(step, consumed_bytes));
     }
-    put_values(encoder, filtered, fir_stage_finish(filter, filtered), out);
+    put_values(encoder, filtered, rate_chain_finish(filter, filtered), out);
     return finish(in, out);
 }
 
@@ -355,7 +336,8 @@ ConvertStatus convert_wave_to_raw(InStream& in, OutStream& out, const WaveLayout
     case WaveRoute::values:
         break;
     }
-    if (plan.stage == RateStage::decimator || plan.stage == RateStage::rate_down) {
+    if (plan.stage == RateStage::decimator || plan.stage == RateStage::sharp_decimator ||
+        plan.stage == RateStage::rate_down) {
         return convert_fir_stage(in, out, layout, plan, progress);
     }
     return convert_frame_values(in, out, layout, plan, progress);

@@ -34,5 +34,7 @@ struct DecimatorChain {
 
 constexpr int decimator_chain_count = 6;
 extern const DecimatorChain decimator_chains[decimator_chain_count];
+// The band-limited way's chains, for the same rates.
+extern const DecimatorChain sharp_decimator_chains[decimator_chain_count];
 
 #endif

@@ -8,6 +8,15 @@
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #include <emmintrin.h>
 
+// GCC and Clang on x86 can compile single functions for AVX2 and ask the
+// processor at run time whether it has it.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ORVANE_AVX2_DISPATCH 1
+#include <immintrin.h>
+#else
+#define ORVANE_AVX2_DISPATCH 0
+#endif
+
 namespace {
 
 // Two 16-bit taps side by side in every 32-bit lane, as pmaddwd pairs them.
@@ -136,18 +145,109 @@ std::size_t polyphase_blocks(PolyphaseStage& stage, std::int16_t* out, std::size
     return n;
 }
 
+#if ORVANE_AVX2_DISPATCH
+
+// The same sums 16 taps at a time where the processor has AVX2, which GCC
+// and Clang compile for this function alone; the integer sums are the same
+// in whatever order they are added, so the outputs are the same bytes.
+// A window of a multiple of 8 taps but not of 16 ends with one step of 8.
+template <std::size_t Taps>
+__attribute__((target("avx2"))) std::size_t polyphase_blocks_avx2(PolyphaseStage& stage, std::int16_t* out,
+                                                                  std::size_t most)
+{
+    const std::size_t taps = Taps;
+    std::size_t n = 0;
+    for (; n + 4 <= most; n += 4) {
+        std::size_t windows[4];
+        int fractions[4];
+        std::size_t window = stage.window;
+        int fraction = stage.fraction;
+        for (int i = 0; i < 4; ++i) {
+            windows[i] = window;
+            fractions[i] = fraction;
+            step_polyphase(stage, window, fraction);
+        }
+        if (windows[3] + taps > stage.filled) {
+            break;
+        }
+        __m128i high_sums[4];
+        __m128i low_sums[4];
+        for (int i = 0; i < 4; ++i) {
+            const std::int16_t* x = stage.values + windows[i];
+            const std::int16_t* high = stage.high + static_cast<std::size_t>(fractions[i]) * taps;
+            const std::int16_t* low = stage.low + static_cast<std::size_t>(fractions[i]) * taps;
+            __m256i h = _mm256_setzero_si256();
+            __m256i l = _mm256_setzero_si256();
+            std::size_t t = 0;
+            for (; t + 16 <= taps; t += 16) {
+                const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + t));
+                h = _mm256_add_epi32(
+                    h, _mm256_madd_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(high + t))));
+                l = _mm256_add_epi32(
+                    l, _mm256_madd_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(low + t))));
+            }
+            __m128i h4 = _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
+            __m128i l4 = _mm_add_epi32(_mm256_castsi256_si128(l), _mm256_extracti128_si256(l, 1));
+            if (t < taps) {
+                const __m128i v = load(x + t);
+                h4 = _mm_add_epi32(h4, _mm_madd_epi16(v, load(high + t)));
+                l4 = _mm_add_epi32(l4, _mm_madd_epi16(v, load(low + t)));
+            }
+            high_sums[i] = h4;
+            low_sums[i] = l4;
+        }
+        const __m128i values = combine(lane_sums(high_sums[0], high_sums[1], high_sums[2], high_sums[3]),
+                                       lane_sums(low_sums[0], low_sums[1], low_sums[2], low_sums[3]));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_packs_epi32(values, values));
+        stage.window = window;
+        stage.fraction = fraction;
+    }
+    return n;
+}
+
+bool avx2_allowed = true;
+
+bool has_avx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has && avx2_allowed;
+}
+
+#endif
+
 } // namespace
+
+void allow_avx2_blocks(bool allow)
+{
+#if ORVANE_AVX2_DISPATCH
+    avx2_allowed = allow;
+#else
+    (void)allow;
+#endif
+}
 
 // Each output's products in four lanes, as one output's loop forms them;
 // the four outputs' lanes are then summed together. With the tap count a
 // constant, each window's loop is laid out whole.
 std::size_t polyphase_outputs_in_blocks(PolyphaseStage& stage, std::int16_t* out, std::size_t most)
 {
+#if ORVANE_AVX2_DISPATCH
+    if (has_avx2()) {
+        switch (stage.taps) {
+        case 72:
+            return polyphase_blocks_avx2<72>(stage, out, most);
+        case 112:
+            return polyphase_blocks_avx2<112>(stage, out, most);
+        default:
+            return 0;
+        }
+    }
+#endif
     switch (stage.taps) {
-    case 32:
-        return polyphase_blocks<32>(stage, out, most);
-    case 40:
-        return polyphase_blocks<40>(stage, out, most);
+    case 72:
+        return polyphase_blocks<72>(stage, out, most);
+    case 112:
+        return polyphase_blocks<112>(stage, out, most);
     default:
         return 0;
     }
@@ -165,6 +265,10 @@ std::size_t half_band_outputs_in_blocks(const std::int16_t*, const std::int16_t*
 std::size_t polyphase_outputs_in_blocks(PolyphaseStage&, std::int16_t*, std::size_t)
 {
     return 0;
+}
+
+void allow_avx2_blocks(bool)
+{
 }
 
 #endif

@@ -39,4 +39,9 @@ constexpr int half_band_most_taps = 32;
 // them; returns how many (0 on a host without the vector unit).
 std::size_t polyphase_outputs_in_blocks(PolyphaseStage& stage, std::int16_t* out, std::size_t most);
 
+// Whether the polyphase blocks may take AVX2 where the processor has it
+// (they do unless told otherwise), so that the tests reach the SSE2 loops
+// on such a processor too.
+void allow_avx2_blocks(bool allow);
+
 #endif

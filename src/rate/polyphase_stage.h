@@ -4,7 +4,7 @@
 #ifndef ORVANE_POLYPHASE_STAGE_H
 #define ORVANE_POLYPHASE_STAGE_H
 
-#include "rate/decimator.h"
+#include "rate/stage_limits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +17,9 @@ struct PolyphaseStage {
     const std::int16_t* high = nullptr;
     const std::int16_t* low = nullptr;
     int phases = 0;
-    int taps = 0; // per row, a multiple of 8
-    int step = 0; // less than 2 * phases
+    int taps = 0;  // per row, a multiple of 8
+    int step = 0;  // less than 2 * phases
+    int reach = 0; // output 0's window starts this many inputs before input 0
     std::int16_t values[polyphase_capacity] = {};
     std::size_t filled = 0;
     std::size_t window = 0;

@@ -11,20 +11,12 @@
 #ifndef ORVANE_RATE_DOWN_H
 #define ORVANE_RATE_DOWN_H
 
-#include "rate/decimator.h"
-#include "rate/polyphase_stage.h"
+#include "rate/rate_chain.h"
 
 #include <cstddef>
 #include <cstdint>
 
-struct RateDown {
-    std::uint32_t rate = 0;
-    int half_band_count = 0;
-    DecimatorStage half_bands[2];
-    PolyphaseStage last;
-    std::uint64_t inputs = 0;  // values pushed
-    std::uint64_t outputs = 0; // values given out
-};
+using RateDown = RateChain;
 
 // Whether init_rate_down takes this rate.
 bool rate_down_accepts(std::uint32_t rate);
@@ -39,15 +31,21 @@ constexpr std::size_t rate_down_room(std::size_t count)
 }
 
 // The most values that rate_down_finish gives.
-constexpr std::size_t rate_down_tail_room = 64;
+constexpr std::size_t rate_down_tail_room = 96;
 
 // Takes count input values and writes the outputs they complete at out,
 // which must have room for rate_down_room(count) values; returns how many.
-std::size_t rate_down_push(RateDown& resampler, const std::int16_t* values, std::size_t count,
-                           std::int16_t* out);
+inline std::size_t rate_down_push(RateDown& resampler, const std::int16_t* values, std::size_t count,
+                                  std::int16_t* out)
+{
+    return rate_chain_push(resampler, values, count, out);
+}
 
 // Ends the stream: writes the outputs that wait for the silence after the
 // last input at out (at most rate_down_tail_room) and returns how many.
-std::size_t rate_down_finish(RateDown& resampler, std::int16_t* out);
+inline std::size_t rate_down_finish(RateDown& resampler, std::int16_t* out)
+{
+    return rate_chain_finish(resampler, out);
+}
 
 #endif

@@ -19,18 +19,18 @@
 extern const FirStage fir_half_band_44100;
 extern const FirStage fir_half_band_22050;
 
-// 11025 Hz to 8000 Hz: Kaiser-windowed sinc, cut off at 4000 Hz, 70 dB.
+// 11025 Hz to 8000 Hz: Kaiser-windowed sinc, cut off at 3760 Hz, 78 dB.
 constexpr int rate_down_phases = 320;
-constexpr int rate_down_taps = 40;
-constexpr int rate_down_reach = 19;
+constexpr int rate_down_taps = 112;
+constexpr int rate_down_reach = 55;
 constexpr int rate_down_step = 441; // phases from one output to the next
 extern const std::int32_t rate_down_coefficients[rate_down_phases * rate_down_taps];
 extern const SplitTaps<rate_down_phases * rate_down_taps> rate_down_split;
 
-// 8000 Hz up, by 441 phases for every input step: Kaiser-windowed sinc, cut off at 4000 Hz, 72 dB.
+// 8000 Hz up, by 441 phases for every input step: Kaiser-windowed sinc, cut off at 4000 Hz, 78 dB.
 constexpr int rate_up_phases = 441;
-constexpr int rate_up_taps = 32;
-constexpr int rate_up_reach = 15;
+constexpr int rate_up_taps = 72;
+constexpr int rate_up_reach = 35;
 extern const std::int32_t rate_up_coefficients[rate_up_phases * rate_up_taps];
 extern const SplitTaps<rate_up_phases * rate_up_taps> rate_up_split;
 

@@ -11,17 +11,12 @@
 #ifndef ORVANE_RATE_UP_H
 #define ORVANE_RATE_UP_H
 
-#include "rate/polyphase_stage.h"
+#include "rate/rate_chain.h"
 
 #include <cstddef>
 #include <cstdint>
 
-struct RateUp {
-    std::uint32_t rate = 0;
-    PolyphaseStage stage;
-    std::uint64_t inputs = 0;  // values pushed
-    std::uint64_t outputs = 0; // values given out
-};
+using RateUp = RateChain;
 
 // Whether init_rate_up takes this rate.
 bool rate_up_accepts(std::uint32_t rate);
@@ -36,15 +31,21 @@ constexpr std::size_t rate_up_room(std::size_t count)
 }
 
 // The most values that rate_up_finish gives.
-constexpr std::size_t rate_up_tail_room = 128;
+constexpr std::size_t rate_up_tail_room = 256;
 
 // Takes count input values and writes the outputs they complete at out,
 // which must have room for rate_up_room(count) values; returns how many.
-std::size_t rate_up_push(RateUp& interpolator, const std::int16_t* values, std::size_t count,
-                         std::int16_t* out);
+inline std::size_t rate_up_push(RateUp& interpolator, const std::int16_t* values, std::size_t count,
+                                std::int16_t* out)
+{
+    return rate_chain_push(interpolator, values, count, out);
+}
 
 // Ends the stream: writes the outputs that wait for the silence after the
 // last input at out (at most rate_up_tail_room) and returns how many.
-std::size_t rate_up_finish(RateUp& interpolator, std::int16_t* out);
+inline std::size_t rate_up_finish(RateUp& interpolator, std::int16_t* out)
+{
+    return rate_chain_finish(interpolator, out);
+}
 
 #endif

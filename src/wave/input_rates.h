@@ -11,7 +11,8 @@ enum class RateStage {
     none,       // 8000 Hz: a value per frame
     box_filter, // the classic way for 11025, 22050, 44100 Hz: the fixed box filter of 11 frames
     decimator,  // 12000 to 96000 Hz: the low-pass FIR decimator
-    rate_down,  // 11025, 22050, 44100 Hz with G.711's stages: the band-limited resampler at the exact ratio
+    rate_down,       // 11025, 22050, 44100 Hz with G.711's stages: the band-limited resampler at the exact ratio
+    sharp_decimator, // 12000 to 96000 Hz with G.711's stages: the decimator with a last stage sharp at 4000 Hz
 };
 
 // One accepted input rate and what serves it, the classic way and with
@@ -28,12 +29,12 @@ constexpr InputRate input_rates[] = {
     {11025, RateStage::box_filter, 8, RateStage::rate_down},
     {22050, RateStage::box_filter, 4, RateStage::rate_down},
     {44100, RateStage::box_filter, 2, RateStage::rate_down},
-    {12000, RateStage::decimator, 1, RateStage::decimator},
-    {16000, RateStage::decimator, 1, RateStage::decimator},
-    {24000, RateStage::decimator, 1, RateStage::decimator},
-    {32000, RateStage::decimator, 1, RateStage::decimator},
-    {48000, RateStage::decimator, 1, RateStage::decimator},
-    {96000, RateStage::decimator, 1, RateStage::decimator},
+    {12000, RateStage::decimator, 1, RateStage::sharp_decimator},
+    {16000, RateStage::decimator, 1, RateStage::sharp_decimator},
+    {24000, RateStage::decimator, 1, RateStage::sharp_decimator},
+    {32000, RateStage::decimator, 1, RateStage::sharp_decimator},
+    {48000, RateStage::decimator, 1, RateStage::sharp_decimator},
+    {96000, RateStage::decimator, 1, RateStage::sharp_decimator},
 };
 
 // The entry of an accepted rate; nullptr for any other.

@@ -127,15 +127,18 @@ class Decoding(HighFidelityCase):
 
 class RateChanges(HighFidelityCase):
     def test_tone_above_the_band_leaves_nothing(self):
-        # A 5 kHz tone at 0.9 of full scale: nothing of it may fold into the
-        # telephone band above A-law's smallest step (the edges, where the
-        # tone starts and stops at once, left out).
-        for rate in (22050, 44100, 11025):
-            with self.subTest(rate=rate):
-                output = self.convert("tone.wav", wave_bytes(words(tone(rate, 5000, 29490, rate)), rate=rate))
-                self.assertEqual(len(output), 8000)
-                loudest = max(abs(level_of_line_code(c)) for c in output[40:-40])
-                self.assertLessEqual(loudest, 8)
+        # A tone at 0.9 of full scale from 4000 Hz up: nothing of it may fold
+        # into the telephone band above A-law's smallest step (the edges,
+        # where the tone starts and stops at once, left out). 4100 Hz would
+        # come back at 3900 Hz.
+        for rate in (44100, 22050, 11025, 12000, 16000, 48000):
+            for frequency in (4100, 4300, 5000):
+                with self.subTest(rate=rate, frequency=frequency):
+                    image = wave_bytes(words(tone(rate, frequency, 29490, rate)), rate=rate)
+                    output = self.convert("tone.wav", image)
+                    self.assertEqual(len(output), 8000)
+                    loudest = max(abs(level_of_line_code(c)) for c in output[60:-60])
+                    self.assertLessEqual(loudest, 8)
 
     def test_tone_in_the_band_passes_and_lands_in_time(self):
         # 1 kHz at 44100 Hz comes out at 8000 Hz as the same tone, in phase:
@@ -144,6 +147,27 @@ class RateChanges(HighFidelityCase):
         levels = [level_of_line_code(c) for c in output]
         for k in range(100, 7900, 97):
             self.assertAlmostEqual(levels[k], 16000 * math.sin(2 * math.pi * 1000 * k / 8000), delta=700)
+
+    def test_images_of_a_tone_near_the_band_edge_are_gone(self):
+        # 3600 Hz in A-law, out at 44100 Hz: its image at 4400 Hz, and those
+        # at 11600 and 12400 Hz, at least 70 dB below the tone, measured by
+        # correlation over a whole number of periods away from the ends.
+        codes = bytes(line_code(m) for m in tone(8000, 3600, 16000, 8000))
+        samples = samples_of(self.convert("tone.711", codes, "-f44"))
+        self.assertEqual(len(samples), 44100)
+        middle = samples[4410:-4410]
+
+        def amplitude(frequency):
+            w = 2 * math.pi * frequency / 44100
+            c = sum(v * math.cos(w * (j + 4410)) for j, v in enumerate(middle))
+            s = sum(v * math.sin(w * (j + 4410)) for j, v in enumerate(middle))
+            return 2 * math.hypot(c, s) / len(middle)
+
+        own = amplitude(3600)
+        self.assertGreater(own, 16000 * 0.9)
+        for image in (4400, 11600, 12400):
+            with self.subTest(image=image):
+                self.assertLess(20 * math.log10(amplitude(image) / own), -70)
 
     def test_up_rates_interpolate_a_tone(self):
         # 1 kHz in A-law, out at 44100 Hz: sample j stands for time j / 44100 s.
@@ -165,10 +189,14 @@ class EveryHost(HighFidelityCase):
             frames += [(i * 7919 + (i * i) % 30011) % 65536 - 32768, ((i * 104729) >> 3) % 20000 - 10000]
         codes = bytes((i * 7919 + (i * i) % 251) % 256 for i in range(4000))
         cases = [
-            ("in44.wav", wave_bytes(words(frames), rate=44100, channels=2), (), "a755ce0468b2f456a1d019654395526296f4402f95ac2bc5abf1b63853cfa224"),
-            ("in22.wav", wave_bytes(words(frames[::2]), rate=22050), (), "e07f4f638443e82955d8cbc6eddd7e65a227829073d158542c7cdc7ff2bf9129"),
-            ("in.711", codes, ("-f44",), "a38ba0ca3188a1679eae2f6c3260cc0888a666f9bf1c1ace27d95754d41d41cb"),
-            ("in.711", codes, ("-f11", "-q8"), "44e7f801eb8f65cd7d767a7f4a850401f5be36ccb7b9f0389ec5a27f20b5afeb"),
+            ("in44.wav", wave_bytes(words(frames), rate=44100, channels=2), (), "a59ca2566c628544626086f9766f8e3ce446a5af60c3d6904b466baa1f531fb1"),
+            ("in22.wav", wave_bytes(words(frames[::2]), rate=22050), (), "4806a48a99676bb2fd33413385d17493a9d6a27ff891a0b1fc2d2cf72b550c94"),
+            ("in.711", codes, ("-f44",), "c4743241297c924e7284f103bad1073f9f5791520732a26c56d4c26b024ea247"),
+            ("in.711", codes, ("-f11", "-q8"), "b0744add3723d1472f2e75a1b7505d2ac01b4a653b5f778cf5c8588bc20acae9"),
+            ("in96.wav", wave_bytes(words(frames), rate=96000, channels=2), (),
+             "7f21b6c9bc0259ab6134b5b36739fa45bc2bbf094b3a8bdbe45b4afe71e0a4fc"),
+            ("in12.wav", wave_bytes(words(frames[::2]), rate=12000), (),
+             "fac563704958071bc86a85652d4af3ee339e18be600c3e66601a397e3aede1a3"),
         ]
         for name, image, options, digest in cases:
             with self.subTest(name=name, options=options):

@@ -14,11 +14,33 @@ namespace {
 
 const std::uint32_t rates[] = {12000, 16000, 24000, 32000, 48000, 96000};
 
+// The classic chains and the band-limited way's.
+using Init = Decimator (*)(std::uint32_t);
+const Init ways[] = {init_decimator, init_sharp_decimator};
+
+// Every rate both ways.
+struct Chain {
+    Init init;
+    std::uint32_t rate;
+};
+
+std::vector<Chain> chains()
+{
+    std::vector<Chain> all;
+    for (Init init : ways) {
+        for (std::uint32_t rate : rates) {
+            all.push_back({init, rate});
+        }
+    }
+    return all;
+}
+
 // The whole stream through a new decimator, pushed in pieces whose sizes
 // follow the given pattern round and round (one piece for an empty one).
-Values decimate(std::uint32_t rate, const Values& input, const std::vector<std::size_t>& pieces = {})
+Values decimate(std::uint32_t rate, const Values& input, const std::vector<std::size_t>& pieces = {},
+                Init init = init_decimator)
 {
-    Decimator decimator = init_decimator(rate);
+    Decimator decimator = init(rate);
     Values output(decimator_room(input.size()) + decimator_tail_room);
     std::size_t made = 0;
     std::size_t done = 0;
@@ -43,6 +65,31 @@ std::size_t expected_count(std::uint32_t rate, std::size_t n)
 }
 
 const double pi = 3.14159265358979323846;
+
+// The amplitude of a tone of frequency f on the output (by correlation),
+// and the RMS of all of the output as an amplitude, both in dB of the
+// input's amplitude, away from the ends where the silence around the input
+// reaches.
+struct ToneOut {
+    double tone_db;
+    double all_db;
+};
+
+ToneOut tone_out(const Values& out, double f, double amplitude)
+{
+    const std::size_t skip = 400;
+    double in_phase = 0;
+    double quadrature = 0;
+    double energy = 0;
+    for (std::size_t j = skip; j < out.size() - skip; ++j) {
+        in_phase += out[j] * std::sin(2 * pi * f * j / 8000);
+        quadrature += out[j] * std::cos(2 * pi * f * j / 8000);
+        energy += static_cast<double>(out[j]) * out[j];
+    }
+    const double n = static_cast<double>(out.size() - 2 * skip);
+    const double measured = 2 * std::hypot(in_phase, quadrature) / n;
+    return {20 * std::log10(measured / amplitude), 20 * std::log10(std::sqrt(2 * energy / n) / amplitude)};
+}
 
 } // namespace
 
@@ -89,12 +136,44 @@ TEST(Decimator, PassbandAndRejection)
     }
 }
 
+// The band-limited way: flat within 0.1 dB up to 3400 Hz, no more than
+// 3 dB down at 3700 Hz, and from 4000 Hz up, where a tone would fold back
+// into the band, everything that comes out at least 70 dB down.
+TEST(Decimator, SharpChainsKeepEverythingAbove4000HzOut)
+{
+    const double amplitude = 0.9 * 32767;
+    const double passband[] = {50, 300, 1000, 2000, 3000, 3300, 3400};
+    const double stopband[] = {4000,  4100,  4300,  4500,  4600,  5500,  6000,  7990,  8000,  9000, 11400,
+                               12000, 15000, 16000, 20000, 23990, 24000, 30000, 40000, 43400, 47000};
+    for (std::uint32_t rate : rates) {
+        for (double f : passband) {
+            const Values out = decimate(rate, tone(rate, f, amplitude, rate), {}, init_sharp_decimator);
+            ASSERT_EQ(out.size(), 8000u);
+            EXPECT_NEAR(tone_out(out, f, amplitude).tone_db, 0.0, 0.1)
+                << rate << " Hz, tone at " << f << " Hz";
+        }
+        const ToneOut edge = tone_out(
+            decimate(rate, tone(rate, 3700, amplitude, rate), {}, init_sharp_decimator), 3700, amplitude);
+        EXPECT_GE(edge.tone_db, -3.0) << rate << " Hz, tone at 3700 Hz";
+        for (double f : stopband) {
+            if (f >= rate / 2.0) {
+                continue;
+            }
+            const Values out = decimate(rate, tone(rate, f, amplitude, rate), {}, init_sharp_decimator);
+            EXPECT_LE(tone_out(out, f, amplitude).all_db, -70.0) << rate << " Hz, tone at " << f << " Hz";
+        }
+    }
+}
+
 TEST(Decimator, OutputCount)
 {
     const std::size_t lengths[] = {0, 1, 2, 3, 5, 6, 11, 12, 13, 100, 205, 206, 1000, 1279, 1280, 1281, 5000};
-    for (std::uint32_t rate : rates) {
-        for (std::size_t n : lengths) {
-            EXPECT_EQ(decimate(rate, noise(n)).size(), expected_count(rate, n)) << rate << " Hz, " << n;
+    for (Init init : ways) {
+        for (std::uint32_t rate : rates) {
+            for (std::size_t n : lengths) {
+                EXPECT_EQ(decimate(rate, noise(n), {}, init).size(), expected_count(rate, n))
+                    << rate << " Hz, " << n;
+            }
         }
     }
 }
@@ -105,7 +184,9 @@ TEST(Decimator, OutputCount)
 // (linear phase, no delay).
 TEST(Decimator, ClickLandsOnItsOutput)
 {
-    for (std::uint32_t rate : rates) {
+    for (const Chain& chain : chains()) {
+        const std::uint32_t rate = chain.rate;
+        const Init init = chain.init;
         // A click lies on an output's time when its index is a multiple of
         // rate / 8000: of 3 at 12000 Hz, which gives 2 outputs per 3 inputs.
         const std::size_t step_in = rate == 12000 ? 3 : rate / 8000;
@@ -115,7 +196,7 @@ TEST(Decimator, ClickLandsOnItsOutput)
         const std::size_t middle = 100 * step_out;
         Values click(n, 0);
         click[100 * step_in] = 30000;
-        const Values reference = decimate(rate, click);
+        const Values reference = decimate(rate, click, {}, init);
         ASSERT_EQ(reference.size(), count);
         const int reach = 20;
         for (int d = 1; d <= reach; ++d) {
@@ -124,7 +205,7 @@ TEST(Decimator, ClickLandsOnItsOutput)
         for (std::size_t at : {std::size_t{0}, step_out, 57 * step_out, (count - 1) / step_out * step_out}) {
             Values input(n, 0);
             input[at / step_out * step_in] = 30000;
-            const Values out = decimate(rate, input);
+            const Values out = decimate(rate, input, {}, init);
             ASSERT_EQ(out.size(), count);
             const auto peak = std::max_element(out.begin(), out.end(), [](std::int16_t a, std::int16_t b) {
                 return std::abs(a) < std::abs(b);
@@ -147,11 +228,14 @@ TEST(Decimator, PiecesGiveTheSameOutput)
     const Values input = noise(20000);
     const std::vector<std::vector<std::size_t>> patterns = {
         {1}, {2, 7, 1}, {1023, 1, 1025}, {4097, 3, 333}, {1280, 1279, 1281}};
-    for (std::uint32_t rate : rates) {
-        const Values whole = decimate(rate, input);
+    for (const Chain& chain : chains()) {
+        const std::uint32_t rate = chain.rate;
+        const Init init = chain.init;
+        const Values whole = decimate(rate, input, {}, init);
         ASSERT_EQ(whole.size(), expected_count(rate, input.size()));
         for (const auto& pattern : patterns) {
-            EXPECT_EQ(decimate(rate, input, pattern), whole) << rate << " Hz, first piece " << pattern[0];
+            EXPECT_EQ(decimate(rate, input, pattern, init), whole)
+                << rate << " Hz, first piece " << pattern[0];
         }
     }
 }
@@ -162,9 +246,11 @@ TEST(Decimator, PiecesGiveTheSameOutput)
 // round to the other sign.
 TEST(Decimator, FullScale)
 {
-    for (std::uint32_t rate : rates) {
+    for (const Chain& chain : chains()) {
+        const std::uint32_t rate = chain.rate;
+        const Init init = chain.init;
         for (std::int16_t level : {std::int16_t{32767}, std::int16_t{-32768}, std::int16_t{1}}) {
-            const Values out = decimate(rate, Values(rate / 10, level));
+            const Values out = decimate(rate, Values(rate / 10, level), {}, init);
             for (std::size_t j = 100; j + 100 < out.size(); ++j) {
                 ASSERT_EQ(out[j], level) << rate << " Hz, output " << j;
             }
@@ -174,7 +260,7 @@ TEST(Decimator, FullScale)
         for (std::size_t i = 0; i < square.size(); ++i) {
             square[i] = (i * 500 / rate) % 2 == 0 ? 32767 : -32768;
         }
-        Values out = decimate(rate, square);
+        Values out = decimate(rate, square, {}, init);
         EXPECT_EQ(*std::max_element(out.begin() + 40, out.end() - 40), 32767) << rate << " Hz";
         EXPECT_EQ(*std::min_element(out.begin() + 40, out.end() - 40), -32768) << rate << " Hz";
         for (std::size_t j = 40; j + 40 < out.size(); ++j) {
@@ -186,7 +272,7 @@ TEST(Decimator, FullScale)
         // Where one stage does it all, the worst input for output 120: full
         // scale with the sign of the tap that meets it. Its sum is the
         // largest that the stage can form, far above full scale.
-        const Decimator fresh = init_decimator(rate);
+        const Decimator fresh = init(rate);
         if (fresh.stage_count > 1) {
             continue;
         }
@@ -200,7 +286,7 @@ TEST(Decimator, FullScale)
         for (int t = 0; t < fir.taps; ++t) {
             worst[start + static_cast<std::size_t>(t)] = fir.coefficients[t] < 0 ? -32768 : 32767;
         }
-        out = decimate(rate, worst);
+        out = decimate(rate, worst, {}, init);
         EXPECT_EQ(out[j], 32767) << rate << " Hz";
     }
 }

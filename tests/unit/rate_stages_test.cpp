@@ -132,21 +132,27 @@ TEST(RateStages, AcceptTheirRatesOnly)
 }
 
 // One second of tones at 0.9 of full scale. Up to 3400 Hz the tone comes
-// out within 0.5 dB of its amplitude. Down, a tone from 4600 Hz up leaves
-// nothing (wherever it folds to) less than 60 dB down; up, whatever comes
-// out besides the tone itself, its images, is at least 60 dB down.
+// out within 0.1 dB of its amplitude, and at 3700 Hz no more than 3 dB
+// down. Down, a tone from 4000 Hz up leaves nothing (wherever it folds to)
+// less than 70 dB down; up, whatever comes out besides a tone up to 3700 Hz
+// itself, its images from 4300 Hz up, is at least 70 dB down.
 TEST(RateStages, PassbandAndRejection)
 {
     const double amplitude = 0.9 * 32767;
-    const double passband[] = {50, 300, 1000, 2000, 3000, 3300, 3400};
-    const double stopband[] = {4600,  4700,  5000,  5512,  6000,  6425,  7000,  8000,  9000,  11025,
-                               12000, 13000, 15000, 16000, 17450, 18000, 19000, 20000, 21000, 22000};
+    const double passband[] = {50, 300, 1000, 2000, 3000, 3300, 3400, 3600, 3700};
+    const double stopband[] = {4000,  4100,  4300,  4500,  4600,  4700,  5000,  5512,
+                               6000,  6425,  7000,  8000,  9000,  11025, 12000, 13000,
+                               15000, 16000, 17450, 18000, 19000, 20000, 21000, 22000};
     for (const Case& c : cases) {
         for (double f : passband) {
             const Measured m = measure(resample(c, tone(c.in(), f, amplitude, c.in())), c.out(), f);
-            EXPECT_NEAR(db(m.amplitude / amplitude), 0.0, 0.5) << name(c) << ", tone at " << f << " Hz";
+            if (f <= 3400) {
+                EXPECT_NEAR(db(m.amplitude / amplitude), 0.0, 0.1) << name(c) << ", tone at " << f << " Hz";
+            } else {
+                EXPECT_GE(db(m.amplitude / amplitude), -3.0) << name(c) << ", tone at " << f << " Hz";
+            }
             if (!c.down) {
-                EXPECT_LE(db(m.rest / amplitude), -60.0) << name(c) << ", images of " << f << " Hz";
+                EXPECT_LE(db(m.rest / amplitude), -70.0) << name(c) << ", images of " << f << " Hz";
             }
         }
         for (double f : stopband) {
@@ -154,7 +160,7 @@ TEST(RateStages, PassbandAndRejection)
                 continue;
             }
             const Measured m = measure(resample(c, tone(c.in(), f, amplitude, c.in())), c.out(), f);
-            EXPECT_LE(db(std::hypot(m.amplitude, m.rest) / amplitude), -60.0)
+            EXPECT_LE(db(std::hypot(m.amplitude, m.rest) / amplitude), -70.0)
                 << name(c) << ", tone at " << f << " Hz";
         }
     }

@@ -1,9 +1,13 @@
 #include "rate/decimator.h"
+#include "rate/decimator_stage.h"
+#include "rate/fir_blocks.h"
+#include "rate/half_band_stage.h"
 #include "rate/polyphase_stage.h"
 #include "rate/rate_stage_coefficients.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,12 +69,13 @@ TEST(StageSums, HalfBandStagesGiveTheExactSum)
     for (const FirStage* fir : stages) {
         for (const Values& input : inputs()) {
             for (std::size_t start : {std::size_t{0}, std::size_t{2}, std::size_t{6}, std::size_t{14}}) {
-                DecimatorStage stage;
-                init_decimator_stage(stage, fir);
+                ASSERT_TRUE(is_half_band(*fir)) << fir->taps << " taps";
+                HalfBandStage stage;
+                init_half_band_stage(stage, fir);
                 std::copy(input.begin() + static_cast<long>(start), input.end(), stage.values);
                 stage.filled = input.size() - start;
                 Values out(decimator_stage_capacity);
-                const std::size_t n = run_decimator_stage(stage, out.data(), out.size());
+                const std::size_t n = run_half_band_stage(stage, out.data(), out.size());
                 ASSERT_EQ(n, (input.size() - start - static_cast<std::size_t>(fir->taps)) / 2 + 1);
                 for (std::size_t j = 0; j < n; ++j) {
                     ASSERT_EQ(out[j], exact(fir->coefficients, fir->taps, input.data() + start + 2 * j))
@@ -82,51 +87,97 @@ TEST(StageSums, HalfBandStagesGiveTheExactSum)
 }
 
 // Both polyphase stages give each output the sum over its own row of taps,
-// row and window moving on by the ratio.
+// row and window moving on by the ratio, through the AVX2 loops where the
+// processor has them and through the SSE2 ones.
 TEST(StageSums, PolyphaseStagesGiveTheExactSum)
 {
-    struct Design {
-        const SplitTaps<rate_down_phases * rate_down_taps>* down_split;
-        const SplitTaps<rate_up_phases * rate_up_taps>* up_split;
-        const std::int32_t* taps;
-        int phases;
-        int count;
-        int step;
-    };
-    const Design designs[] = {
-        {&rate_down_split, nullptr, rate_down_coefficients, rate_down_phases, rate_down_taps, rate_down_step},
-        {nullptr, &rate_up_split, rate_up_coefficients, rate_up_phases, rate_up_taps, 80},
-        {nullptr, &rate_up_split, rate_up_coefficients, rate_up_phases, rate_up_taps, 320},
-    };
-    for (const Design& d : designs) {
-        for (const Values& input : inputs()) {
-            for (std::size_t most : {std::size_t{3}, std::size_t{5000}}) {
-                PolyphaseStage stage;
-                stage.high = d.down_split != nullptr ? d.down_split->high : d.up_split->high;
-                stage.low = d.down_split != nullptr ? d.down_split->low : d.up_split->low;
-                stage.phases = d.phases;
-                stage.taps = d.count;
-                stage.step = d.step;
-                std::copy(input.begin(), input.end(), stage.values);
-                stage.filled = input.size();
-                Values out(5000);
-                const std::size_t n = run_polyphase_stage(stage, out.data(), most);
-                ASSERT_GT(n, 0u);
-                for (std::size_t k = 0; k < n; ++k) {
-                    const std::uint64_t phase = k * static_cast<std::uint64_t>(d.step);
-                    const std::size_t window =
-                        static_cast<std::size_t>(phase / static_cast<std::uint64_t>(d.phases));
-                    const int row = static_cast<int>(phase % static_cast<std::uint64_t>(d.phases));
-                    ASSERT_EQ(out[k], exact(d.taps + row * d.count, d.count, input.data() + window))
-                        << d.phases << " phases, step " << d.step << ", output " << k;
-                }
-                if (most > n) {
-                    const std::uint64_t next =
-                        n * static_cast<std::uint64_t>(d.step) / static_cast<std::uint64_t>(d.phases);
-                    EXPECT_GT(next + static_cast<std::uint64_t>(d.count), input.size())
-                        << "an output left out";
+    for (bool avx2 : {true, false}) {
+        allow_avx2_blocks(avx2);
+        struct Design {
+            const SplitTaps<rate_down_phases * rate_down_taps>* down_split;
+            const SplitTaps<rate_up_phases * rate_up_taps>* up_split;
+            const std::int32_t* taps;
+            int phases;
+            int count;
+            int step;
+        };
+        const Design designs[] = {
+            {&rate_down_split, nullptr, rate_down_coefficients, rate_down_phases, rate_down_taps,
+             rate_down_step},
+            {nullptr, &rate_up_split, rate_up_coefficients, rate_up_phases, rate_up_taps, 80},
+            {nullptr, &rate_up_split, rate_up_coefficients, rate_up_phases, rate_up_taps, 320},
+        };
+        for (const Design& d : designs) {
+            for (const Values& input : inputs()) {
+                for (std::size_t most : {std::size_t{3}, std::size_t{5000}}) {
+                    PolyphaseStage stage;
+                    stage.high = d.down_split != nullptr ? d.down_split->high : d.up_split->high;
+                    stage.low = d.down_split != nullptr ? d.down_split->low : d.up_split->low;
+                    stage.phases = d.phases;
+                    stage.taps = d.count;
+                    stage.step = d.step;
+                    std::copy(input.begin(), input.end(), stage.values);
+                    stage.filled = input.size();
+                    Values out(5000);
+                    const std::size_t n = run_polyphase_stage(stage, out.data(), most);
+                    ASSERT_GT(n, 0u);
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const std::uint64_t phase = k * static_cast<std::uint64_t>(d.step);
+                        const std::size_t window =
+                            static_cast<std::size_t>(phase / static_cast<std::uint64_t>(d.phases));
+                        const int row = static_cast<int>(phase % static_cast<std::uint64_t>(d.phases));
+                        ASSERT_EQ(out[k], exact(d.taps + row * d.count, d.count, input.data() + window))
+                            << d.phases << " phases, step " << d.step << ", output " << k;
+                    }
+                    if (most > n) {
+                        const std::uint64_t next =
+                            n * static_cast<std::uint64_t>(d.step) / static_cast<std::uint64_t>(d.phases);
+                        EXPECT_GT(next + static_cast<std::uint64_t>(d.count), input.size())
+                            << "an output left out";
+                    }
                 }
             }
+        }
+    }
+    allow_avx2_blocks(true);
+}
+
+// Every plain FIR stage, the classic chains' and the band-limited way's of
+// up to 245 taps, gives each output the sum over its phase's taps, window
+// and phase moving on as the stage says: the two parts' sums stay exact
+// over the longest windows too.
+TEST(StageSums, FirStagesGiveTheExactSum)
+{
+    std::vector<const FirStage*> stages;
+    for (const auto* chains : {&decimator_chains, &sharp_decimator_chains}) {
+        for (const DecimatorChain& chain : *chains) {
+            for (int s = 0; s < chain.stage_count; ++s) {
+                if (!is_half_band(*chain.stages[s]) &&
+                    std::find(stages.begin(), stages.end(), chain.stages[s]) == stages.end()) {
+                    stages.push_back(chain.stages[s]);
+                }
+            }
+        }
+    }
+    ASSERT_EQ(stages.size(), 6u); // 48000 and 24000 Hz down 3, 12000 Hz, and the three sharp ones
+    for (const FirStage* fir : stages) {
+        for (const Values& input : inputs()) {
+            DecimatorStage stage;
+            init_decimator_stage(stage, fir);
+            std::copy(input.begin(), input.end(), stage.values);
+            stage.filled = input.size();
+            Values out(decimator_stage_capacity);
+            const std::size_t n = run_decimator_stage(stage, out.data(), out.size());
+            ASSERT_GT(n, 0u) << fir->taps << " taps";
+            std::size_t window = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const int phase = static_cast<int>(i % static_cast<std::size_t>(fir->up));
+                ASSERT_EQ(out[i],
+                          exact(fir->coefficients + phase * fir->taps, fir->taps, input.data() + window))
+                    << fir->taps << " taps, output " << i;
+                window += static_cast<std::size_t>(fir->steps[phase]);
+            }
+            EXPECT_GT(window + static_cast<std::size_t>(fir->taps), input.size()) << "an output left out";
         }
     }
 }

@@ -56,8 +56,9 @@ TEST(WavePlan, RouteAndRateStage)
     }
 }
 
-// With -g the box filter's rates go through the band-limited resampler,
-// values are encoded by G.711, and carried codes stay carried.
+// With -g the box filter's rates go through the band-limited resampler, the
+// decimator's through its band-limited chains, values are encoded by G.711,
+// and carried codes stay carried.
 TEST(WavePlan, HighFidelity)
 {
     const struct {
@@ -73,7 +74,8 @@ TEST(WavePlan, HighFidelity)
         {SampleCoding::integer, 2, 11025, WaveRoute::values, RateStage::rate_down},
         {SampleCoding::integer, 1, 22050, WaveRoute::values, RateStage::rate_down},
         {SampleCoding::alaw, 1, 44100, WaveRoute::values, RateStage::rate_down},
-        {SampleCoding::integer, 1, 48000, WaveRoute::values, RateStage::decimator},
+        {SampleCoding::integer, 1, 48000, WaveRoute::values, RateStage::sharp_decimator},
+        {SampleCoding::integer, 2, 12000, WaveRoute::values, RateStage::sharp_decimator},
     };
     for (const auto& row : rows) {
         const WavePlan plan =
@@ -101,6 +103,9 @@ TEST(WavePlan, DecimatorRatesHaveTheirChains)
         EXPECT_EQ(has_chain, entry.stage == RateStage::decimator) << entry.rate;
         decimated += entry.stage == RateStage::decimator ? 1 : 0;
         EXPECT_EQ(rate_down_accepts(entry.rate), entry.g711_stage == RateStage::rate_down) << entry.rate;
+        EXPECT_EQ(init_sharp_decimator(entry.rate).stage_count > 0,
+                  entry.g711_stage == RateStage::sharp_decimator)
+            << entry.rate;
     }
     EXPECT_EQ(decimated, decimator_chain_count);
 }
