@@ -159,9 +159,13 @@ bool take_place(const OutputFile& output)
     return MoveFileExW(output.temporary.c_str(), output.target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+// In full: ReplaceFileW finds no folder in a bare name.
 fs::path final_target(const std::string& name)
 {
-    return file_path(name);
+    const fs::path path = file_path(name);
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return error ? path : absolute;
 }
 
 #else

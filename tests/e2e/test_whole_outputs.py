@@ -45,10 +45,14 @@ class WholeOutputCase(TempDirTestCase):
 
     def run_with_limit(self, args, limit):
         """A run whose files may not grow past limit bytes, with SIGXFSZ as
-        a shell leaves it (ending the process unless the program ignores it)."""
+        a shell leaves it (ending the process unless the program ignores it).
+        A Windows program under Wine has no say over a POSIX signal: for it
+        SIGXFSZ is ignored from the start, and Wine reports the failed write."""
+        disposition = signal.SIG_IGN if on_windows_program() else signal.SIG_DFL
+
         def preexec():
             import resource
-            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+            signal.signal(signal.SIGXFSZ, disposition)
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
         return self.finish(*self.start(args, preexec=preexec if os.name == "posix" else None))
 
