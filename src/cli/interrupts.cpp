@@ -63,15 +63,27 @@ namespace {
 
 const int interruptions[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Only async-signal-safe calls: unlink, and raise with the handler reset
-// and the signal let through (SA_RESETHAND, SA_NODEFER), which ends the
-// process by that signal, so that the shell sees it as such.
+// Only async-signal-safe calls: unlink, then the signal's default action
+// restored and the signal let through, so that raising it again ends the
+// process by that signal and the shell sees it as such. The handler is
+// installed with SA_RESETHAND and SA_NODEFER already; saying so again here
+// serves where a layer between (a sanitizer's runtime) holds the signal
+// back while the handler runs. Should the process still stand, it ends
+// with the status a shell gives that signal.
 extern "C" void on_interruption(int signal_number)
 {
     const char* name = interruption_target;
     if (name != nullptr) {
         unlink(name);
     }
+    struct sigaction restore = {};
+    restore.sa_handler = SIG_DFL;
+    sigemptyset(&restore.sa_mask);
+    sigaction(signal_number, &restore, nullptr);
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signal_number);
+    sigprocmask(SIG_UNBLOCK, &own, nullptr);
     raise(signal_number);
     _exit(128 + signal_number);
 }
