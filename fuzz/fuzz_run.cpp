@@ -19,7 +19,8 @@
 // from the read-ahead and the streamed WAVE data meet every input as well.
 //
 // Besides the sanitizers' own checks the target aborts when a run ends with
-// a status other than 0 or 1, or leaves a file descriptor open.
+// a status other than 0 or 1, leaves a file descriptor open, or leaves a
+// temporary output file (a name starting with a dot) in its folder.
 
 #include "cli/run.h"
 
@@ -96,6 +97,20 @@ void empty_folder(const std::string& path)
         std::error_code ignored;
         fs::remove_all(it->path(), ignored);
     }
+}
+
+// The first entry of the folder whose name starts with a dot, as the
+// output's temporary file does; empty when there is none.
+std::string temporary_left(const std::string& path)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.empty() && name[0] == '.') {
+            return name;
+        }
+    }
+    return std::string();
 }
 
 int count_open_descriptors()
@@ -245,6 +260,11 @@ void run_once(const FuzzFolder& f, unsigned options, const std::string& input, P
     }
     if (count_open_descriptors() != descriptors) {
         std::fprintf(stderr, "run left a file descriptor open\n");
+        std::abort();
+    }
+    const std::string left = temporary_left(f.path);
+    if (!left.empty()) {
+        std::fprintf(stderr, "run left a temporary file: %s\n", left.c_str());
         std::abort();
     }
     empty_folder(f.path);

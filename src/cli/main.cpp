@@ -1,3 +1,4 @@
+#include "cli/interrupts.h"
 #include "cli/run.h"
 
 #include <cstdio>
@@ -5,6 +6,7 @@
 
 int main(int argc, char** argv)
 {
+    install_interrupt_handlers();
     Console console;
     const int status = run(argc, argv, console);
     // A console write that fails changes nothing; what matters is

@@ -2,6 +2,7 @@
 
 #include "cli/command_line.h"
 #include "cli/file_names.h"
+#include "cli/output_file.h"
 #include "cli/standard_streams.h"
 #include "convert/raw_to_raw.h"
 #include "convert/raw_to_wave.h"
@@ -25,6 +26,7 @@ struct Run {
     ConvertOptions options;
     InStream in;
     OutStream out;
+    OutputFile output_file;
     std::string output_name;
 
     explicit Run(Console& c) : console(c)
@@ -34,6 +36,9 @@ struct Run {
     {
         in_close(in);
         out_close(out);
+        // A run that ends any other way than finished leaves no part of its
+        // output; an earlier file of the name stays as it was.
+        output_discard(output_file);
     }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -260,7 +265,7 @@ int run(int argc, const char* const* argv, Console& console)
         return fatal_error(console, "Input and output are the same file: %s\n", output_name);
     }
     const bool standard_output = is_standard_stream_name(r.output_name);
-    if (!(standard_output ? out_open_standard(r.out) : out_open(r.out, output_name))) {
+    if (!(standard_output ? out_open_standard(r.out) : output_open(r.output_file, r.out, r.output_name))) {
         return fatal_error(console, "Error opening %s\n", output_name);
     }
 
@@ -281,6 +286,10 @@ int run(int argc, const char* const* argv, Console& console)
         progress_start(console);
         status = convert_raw_to_wave(r.in, r.out, raw_plan, size_known ? input_size : unknown_input_size,
                                      progress);
+    }
+    // Only a whole output, closed without failure, takes the name.
+    if (status == ConvertStatus::ok && !output_commit(r.output_file)) {
+        status = ConvertStatus::write_error;
     }
     return conversion_result(r, status);
 }

@@ -302,14 +302,23 @@ bool in_seek(InStream& in, std::uint64_t offset)
 
 bool out_open(OutStream& out, const char* name)
 {
-    out = OutStream{};
-    out.file = open_unbuffered(name, "wb");
-    if (out.file == nullptr) {
+    std::FILE* file = open_unbuffered(name, "wb");
+    if (file == nullptr) {
+        out = OutStream{};
         return false;
     }
+    out_open_file(out, file);
+    return true;
+}
+
+void out_open_file(OutStream& out, std::FILE* file)
+{
+    out = OutStream{};
+    // Our own buffer stands in front, as for a file opened here.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    out.file = file;
     out.buffer.reset(new unsigned char[out_first_buffer_size + out_overrun]);
     out.capacity = out_first_buffer_size;
-    return true;
 }
 
 bool out_open_standard(OutStream& out)

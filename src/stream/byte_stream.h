@@ -130,6 +130,10 @@ bool in_seek(InStream& in, std::uint64_t offset);
 
 bool out_open(OutStream& out, const char* name);
 
+// A file opened for binary writing elsewhere, which the stream takes over
+// and closes at the end.
+void out_open_file(OutStream& out, std::FILE* file);
+
 // The process's standard output, in binary mode where the platform has a
 // text mode; closing the stream flushes it and leaves it open.
 bool out_open_standard(OutStream& out);
