@@ -35,6 +35,9 @@ USAGE = (
     b"Note: By WAV to aLaw conversion, -f and -q are ignored,\n\n"
 )
 
+# The raw kinds that -t takes, as the message for a refused one lists them.
+KIND_CHOICES = b"la, al, ul, lu or sln"
+
 # What --help prints after the usage (-h and -? print the usage alone).
 MORE_OPTIONS = (
     b"More options:\n"

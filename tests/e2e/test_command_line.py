@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-from orvane_e2e import (BANNER, MORE_OPTIONS, USAGE, TempDirTestCase, alaw_info, alaw_progress, alaw_to_wave_expected,
+from orvane_e2e import (BANNER, KIND_CHOICES, MORE_OPTIONS, USAGE, TempDirTestCase, alaw_info, alaw_progress, alaw_to_wave_expected,
                         on_windows_program, program_command, program_name, progress, run, wave_bytes, wave_info)
 
 CODES = bytes([0x0A, 0xAA, 0x54, 0x55])  # 0x8060, 0x8010, 0xFFFF, 0x03E0
@@ -131,10 +131,18 @@ class ArgumentLists(TempDirTestCase):
         def fails(message, stdout=BANNER, status=1):
             return (status, stdout, message, {})
 
+        def path_as_options(folder):
+            # The Windows program reads an absolute POSIX path as options:
+            # "/tmp/..." is -t with the rest as a kind it refuses; a folder
+            # of another first letter is one it ignores, and no name is left.
+            if folder[1:2].lower() == "t":
+                return fails(b"Wrong raw kind %s/in.711, must be %s\n\n" % (folder[2:].encode(), KIND_CHOICES))
+            return fails(b"Missing input filename\n\n")
+
         # "{dir}" stands for the absolute path of the folder the row runs in.
         rows = [
-            (["{dir}/in.711"], made("in.WAV"), fails(b"Missing input filename\n\n")),
-            (["{dir}/in.711", "-o{dir}/out.wav"], made("out.wav"), fails(b"Missing input filename\n\n")),
+            (["{dir}/in.711"], made("in.WAV"), path_as_options),
+            (["{dir}/in.711", "-o{dir}/out.wav"], made("out.wav"), path_as_options),
             (["in.711", "-o", "{dir}/out.wav"], made("out.wav"), None),
             (["/h"], fails(b"Error opening /h\n"), fails(b"", usage, 0)),
             (["/s", "in.711"], more, made("in.WAV", silent=True)),
@@ -155,7 +163,8 @@ class ArgumentLists(TempDirTestCase):
                 for name, content in before.items():
                     with open(os.path.join(folder, name), "wb") as handle:
                         handle.write(content)
-                status, stdout, stderr, written = on_windows if on_windows_program() and on_windows else elsewhere
+                expected = on_windows if on_windows_program() and on_windows else elsewhere
+                status, stdout, stderr, written = expected(folder) if callable(expected) else expected
                 result = run([arg.replace("{dir}", folder) for arg in args], folder)
                 self.assert_result(result, status, stdout, stderr)
                 after = {}

@@ -9,7 +9,7 @@ import struct
 import subprocess
 import unittest
 
-from orvane_e2e import BANNER, TempDirTestCase, alaw_to_wave_expected, bit_reverse, program_command, \
+from orvane_e2e import BANNER, KIND_CHOICES, TempDirTestCase, alaw_to_wave_expected, bit_reverse, program_command, \
     published_g711_table, wave_bytes
 
 SOX = shutil.which("sox")
@@ -74,7 +74,10 @@ class AgainstSox(RawKindCase):
 
 class Names(RawKindCase):
     def test_output_kind_by_t_or_by_the_output_name(self):
-        tone = self.write("t.wav", wave_bytes(struct.pack("<8h", 0, 1000, -1000, 8000, -8000, 32767, -32768, 5)))
+        # Names relative to the folder: in the Windows program an absolute
+        # POSIX path would read as options ("/tmp" as -t).
+        tone = "t.wav"
+        self.write(tone, wave_bytes(struct.pack("<8h", 0, 1000, -1000, 8000, -8000, 32767, -32768, 5)))
         self.convert(tone, "-o", "a.ALAW")
         self.convert(tone, "-t", "al", "-o", "b.711")
         self.convert(tone, "-o", "c.mulaw")
@@ -86,7 +89,8 @@ class Names(RawKindCase):
         self.assertNotEqual(self.read("a.ALAW"), self.read("c.mulaw"))
 
     def test_default_output_names(self):
-        tone = self.write("t.wav", wave_bytes(bytes(200)))
+        tone = "t.wav"
+        self.write(tone, wave_bytes(bytes(200)))
         for kind, extension in DEFAULT_EXTENSION.items():
             with self.subTest(kind=kind):
                 self.convert(tone, "-t", kind)
@@ -189,7 +193,7 @@ class BadKind(RawKindCase):
             with self.subTest(value=value):
                 result = self.run_program("missing.711", "-t", value, "-o", "out.wav")
                 self.assert_result(result, 1, BANNER,
-                                   b"Wrong raw kind %s, must be la, al, ul, lu or sln\n\n" % value.encode())
+                                   b"Wrong raw kind %s, must be %s\n\n" % (value.encode(), KIND_CHOICES))
                 self.assertEqual(self.listing(), [])
 
 
