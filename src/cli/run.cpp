@@ -6,6 +6,7 @@
 #include "convert/alaw_to_wav.h"
 #include "convert/wav_to_alaw.h"
 #include "stream/byte_stream.h"
+#include "wave/decoded_wave.h"
 #include "wave/wave_input.h"
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct Run {
     Console& console;
     ConvertOptions options;
     InStream in;
+    DecodedWave decoded; // a GSM WAVE input's samples
     OutStream out;
     std::string output_name;
 
@@ -129,6 +131,7 @@ WaveLine input_line(const WaveLayout& layout)
     WaveLine line;
     line.coding = layout.coding == SampleCoding::alaw    ? WaveLineCoding::alaw
                   : layout.coding == SampleCoding::mulaw ? WaveLineCoding::mulaw
+                  : layout.coding == SampleCoding::gsm   ? WaveLineCoding::gsm
                                                          : WaveLineCoding::bits;
     line.bits = layout.format.bits_per_sample;
     line.rate = static_cast<std::int32_t>(layout.format.sample_rate);
@@ -209,6 +212,11 @@ int run(int argc, const char* const* argv, Console& console)
         if (!size_known && !r.in.holds_start) {
             return fatal_error(console, "Error reading %s\n", input_name);
         }
+        // GSM is decoded first, and from there on read as 16-bit PCM.
+        if (inspection.layout.coding == SampleCoding::gsm &&
+            !open_decoded_wave(r.decoded, r.in, inspection.layout, size_known ? input_size : UINT64_MAX)) {
+            return fatal_error(console, "Error reading %s\n", input_name);
+        }
     } else if (size_known && !alaw_input_fits_wave(input_size, alaw_plan)) {
         return fatal_error(console, "Input too large for a WAV file: %s\n", input_name);
     }
@@ -231,8 +239,10 @@ int run(int argc, const char* const* argv, Console& console)
     if (wave_input) {
         print_wave_info_line(console, input_line(inspection.layout));
         progress_start(console);
-        status = convert_wav_to_alaw(r.in, r.out, inspection.layout,
-                                     plan_wave_input(inspection.layout, options.g711), progress);
+        const bool decoded = inspection.layout.coding == SampleCoding::gsm;
+        InStream& samples = decoded ? r.decoded.pcm : r.in;
+        const WaveLayout& layout = decoded ? r.decoded.layout : inspection.layout;
+        status = convert_wav_to_alaw(samples, r.out, layout, plan_wave_input(layout, options.g711), progress);
     } else {
         print_alaw_info_line(console,
                              WaveLine{WaveLineCoding::bits, options.wave_bits, options.wave_rate, 1});

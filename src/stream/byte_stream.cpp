@@ -157,6 +157,15 @@ bool in_open(InStream& in, const char* name)
     return true;
 }
 
+void in_open_made(InStream& in, InMaker maker, void* context)
+{
+    in = InStream{};
+    in.maker = maker;
+    in.maker_context = context;
+    in.buffer.reset(new unsigned char[in_buffer_size]);
+    in.at_start = true;
+}
+
 bool in_open_standard(InStream& in)
 {
     in = InStream{};
@@ -205,12 +214,18 @@ bool in_fill(InStream& in)
     in.position = 0;
     in.length = 0;
     in.holds_start = false;
-    if (in.file == nullptr || in.error) {
+    if (in.error) {
         return false;
     }
-    in.length = std::fread(in.buffer.get(), 1, in_buffer_size, in.file);
-    if (in.length == 0 && std::ferror(in.file)) {
-        in.error = true;
+    if (in.maker != nullptr) {
+        in.length = in.maker(in.maker_context, in.buffer.get(), in_buffer_size, in.error);
+    } else if (in.file != nullptr) {
+        in.length = std::fread(in.buffer.get(), 1, in_buffer_size, in.file);
+        if (in.length == 0 && std::ferror(in.file)) {
+            in.error = true;
+        }
+    } else {
+        return false;
     }
     in.holds_start = in.at_start && in.length > 0;
     in.at_start = false;
@@ -261,8 +276,11 @@ bool in_rewind(InStream& in)
     if (in.holds_start) {
         return true;
     }
+    if (in.maker != nullptr) {
+        return in.at_start;
+    }
     in.length = 0;
-    if (std::fseek(in.file, 0, SEEK_SET) != 0) {
+    if (in.file == nullptr || std::fseek(in.file, 0, SEEK_SET) != 0) {
         return false;
     }
     std::clearerr(in.file);

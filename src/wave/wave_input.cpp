@@ -1,5 +1,6 @@
 #include "wave/wave_input.h"
 
+#include "codes/gsm_frames.h"
 #include "convert/wave_plan.h"
 #include "stream/byte_order.h"
 #include "wave/content_signatures.h"
@@ -12,6 +13,7 @@ constexpr std::uint16_t format_pcm = 1;
 constexpr std::uint16_t format_float = 3;
 constexpr std::uint16_t format_alaw = 6;
 constexpr std::uint16_t format_mulaw = 7;
+constexpr std::uint16_t format_gsm = 0x31;
 constexpr std::uint16_t format_extensible = 0xFFFE;
 
 constexpr std::uint64_t riff_header_bytes = 12; // "RIFF", size, "WAVE"
@@ -92,7 +94,22 @@ void walk_chunks(InStream& in, std::uint64_t size, const unsigned char (&head)[h
             }
         }
         const std::uint64_t padded = static_cast<std::uint64_t>(chunk_size) + (chunk_size & 1u);
-        if (body + padded + chunk_header_bytes > size || in_skip(in, padded) != padded) {
+        if (body + padded + chunk_header_bytes > size) {
+            return;
+        }
+        // A coding with blocks (GSM) counts its samples here, so that the
+        // padding of the last block is not taken for sound.
+        std::uint64_t rest = padded;
+        if (tag_is(chunk, "fact") && chunk_size >= 4 && !result.has_fact) {
+            unsigned char count[4];
+            if (in_read(in, count, 4) != 4) {
+                return;
+            }
+            result.has_fact = true;
+            result.fact_samples = load_u32_le(count);
+            rest -= 4;
+        }
+        if (in_skip(in, rest) != rest) {
             return;
         }
         position = body + padded;
@@ -139,6 +156,9 @@ bool coding_of(std::uint16_t format, SampleCoding& coding)
     case format_mulaw:
         coding = SampleCoding::mulaw;
         return true;
+    case format_gsm:
+        coding = SampleCoding::gsm;
+        return gsm_in_build;
     default:
         return false;
     }
@@ -152,6 +172,8 @@ int container_bytes_for(SampleCoding coding, std::uint16_t bits)
     case SampleCoding::alaw:
     case SampleCoding::mulaw:
         return bits == 8 ? 1 : 0;
+    case SampleCoding::gsm:
+        return 2; // once decoded; the header's width does not count
     case SampleCoding::integer:
         break;
     }
@@ -268,6 +290,8 @@ WaveInspection inspect_wave_input(InStream& in, const WaveDetection& detection)
     }
     layout.data_offset = detection.data_offset;
     layout.data_size = detection.data_size;
+    layout.has_fact = detection.has_fact;
+    layout.fact_samples = detection.fact_samples;
 
     const std::uint16_t coding =
         format.format_tag == format_extensible ? format.sub_format : format.format_tag;
@@ -282,6 +306,14 @@ WaveInspection inspect_wave_input(InStream& in, const WaveDetection& detection)
         return result;
     }
     layout.channels = format.channels == 0 ? 1 : format.channels;
+    // GSM is read only as voicemail has it: mono 8000 Hz WAV49 blocks.
+    // Anything else in format 0x31 is refused as it always was.
+    if (layout.coding == SampleCoding::gsm &&
+        (format.channels != 1 || format.sample_rate != 8000 || format.block_align != wav49_block_bytes)) {
+        result.check = WaveCheck::unknown_coding;
+        result.format = coding;
+        return result;
+    }
 
     if (find_input_rate(format.sample_rate) == nullptr) {
         result.check = WaveCheck::unsupported_rate;

@@ -1,0 +1,160 @@
+"""GSM 6.10 against sox, which decodes and encodes it with the same
+library (Debian's libgsm): WAV49 voicemail that sox writes converts to the
+A-law sox makes of it, and every way as the 16-bit PCM it decodes to; GSM
+WAVE files of another rate or channel count are refused as before. A build
+without libgsm (ORVANE_GSM=0, the Windows one) refuses GSM."""
+
+import os
+import shutil
+import struct
+import unittest
+
+from orvane_e2e import BANNER, TempDirTestCase
+
+SOX = shutil.which("sox")
+NEEDS_SOX = unittest.skipUnless(SOX, "sox is not on PATH (Debian's package sox; scripts/install-deps installs it)")
+GSM_BUILD = os.environ.get("ORVANE_GSM") == "1"
+NEEDS_GSM = unittest.skipUnless(GSM_BUILD, "a build without libgsm")
+TIMEOUT = 60
+
+GSM_INFO = b"Input format:  WAVe GSM 8000 Hz Mono\nOutput format: aLaw 8000 Hz Mono\n\n"
+FORMAT_49 = b"Cannot convert wave format 49.\n\n"
+
+
+def chunks(image):
+    """The chunks of a RIFF/WAVE image: tag -> (offset of the body, body)."""
+    found = {}
+    position = 12
+    while position + 8 <= len(image):
+        tag = image[position:position + 4]
+        size = struct.unpack_from("<I", image, position + 4)[0]
+        found.setdefault(tag, (position + 8, image[position + 8:position + 8 + size]))
+        position += 8 + size + (size & 1)
+    return found
+
+
+def rebuilt(image, data=None, fact=None):
+    """The sox file's format chunk, a fact chunk with the given count (none
+    for None), and the given data (its own by default)."""
+    parts = chunks(image)
+    fmt = parts[b"fmt "][1]
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt
+    if fact is not None:
+        body += b"fact" + struct.pack("<II", 4, fact)
+    if data is None:
+        data = parts[b"data"][1]
+    body += b"data" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+class GsmCase(TempDirTestCase):
+    def sox(self, *args):
+        return self.run_tool(SOX, *args, timeout=TIMEOUT)
+
+    def voicemail(self, name="vm.wav", seconds="1.0137", rate="8000"):
+        """A WAV49 file as sox writes it (its last block padded); returns its
+        sample count as its fact chunk gives it."""
+        self.sox("-R", "-n", "-r", rate, "-c", "1", "-e", "gsm-full-rate", name,
+                 "synth", seconds, "sine", "200-3000", "sine", "440", "remix", "-", "vol", "0.7")
+        parts = chunks(self.read(name))
+        self.assertEqual(struct.unpack_from("<H", parts[b"fmt "][1], 0)[0], 0x31)
+        return struct.unpack("<I", parts[b"fact"][1][:4])[0]
+
+    def convert(self, *args, **kwargs):
+        result = self.run_program(*args, timeout=TIMEOUT, **kwargs)
+        self.assert_status(result, 0)
+        self.assertEqual(result.stderr, b"")
+        return result
+
+
+@NEEDS_SOX
+@NEEDS_GSM
+class Wav49Input(GsmCase):
+    def test_g711_alaw_is_what_sox_makes_up_to_the_fact_count(self):
+        samples = self.voicemail()
+        blocks = len(chunks(self.read("vm.wav"))[b"data"][1]) // 65
+        self.assertLess(samples, blocks * 320)  # the last block is padded
+        result = self.convert("vm.wav", "-g", "-o", "out.la")
+        self.assertTrue(result.stdout.startswith(BANNER + GSM_INFO + b"  0% converted.\r"), result)
+        self.assertTrue(result.stdout.endswith(b"100\r"), result)
+        theirs = self.sox("-D", "vm.wav", "-t", "la", "-")
+        self.assertEqual(len(theirs), blocks * 320)
+        self.assertEqual(self.read("out.la"), theirs[:samples])
+
+    def test_every_way_like_the_16_bit_pcm_it_decodes_to(self):
+        samples = self.voicemail()
+        self.sox("-D", "vm.wav", "-e", "signed-integer", "-b", "16", "pcm.wav", "trim", "0", "%ds" % samples)
+        for options in ([], ["-g"], ["-q8", "-f44"]):
+            with self.subTest(options=options):
+                self.convert("vm.wav", *options, "-o", "from-gsm.711")
+                self.convert("pcm.wav", *options, "-o", "from-pcm.711")
+                self.assertEqual(len(self.read("from-gsm.711")), samples)
+                self.assertEqual(self.read("from-gsm.711"), self.read("from-pcm.711"))
+        # The default output name, as for any WAVE input.
+        self.convert("vm.wav")
+        self.assertEqual(self.read("vm.711"), self.read("from-pcm.711"))
+
+    def test_from_a_pipe(self):
+        self.voicemail()
+        self.convert("vm.wav", "-g", "-o", "file.la")
+        with open(self.path("vm.wav"), "rb") as stdin:
+            self.convert("-", "-g", "-o", "pipe.la", stdin=stdin)
+        self.assertEqual(self.read("pipe.la"), self.read("file.la"))
+
+    def test_whole_blocks_and_the_fact_count(self):
+        samples = self.voicemail()
+        image = self.read("vm.wav")
+        data = chunks(image)[b"data"][1]
+        blocks = len(data) // 65
+        self.convert("vm.wav", "-g", "-o", "whole.la")
+        every_block = self.read("whole.la")
+        self.write("all.wav", rebuilt(image))
+        self.convert("all.wav", "-g", "-o", "all.la")
+        all_samples = self.read("all.la")
+        self.assertEqual(len(all_samples), blocks * 320)
+        self.assertEqual(all_samples[:samples], every_block)
+        cases = [
+            # (label, file, samples)
+            ("sox's own fact count", rebuilt(image, fact=samples), samples),
+            ("a part of a block behind the last is ignored", rebuilt(image, data + data[:64]), blocks * 320),
+            ("a fact count beyond the data gives the whole blocks", rebuilt(image, fact=blocks * 320 + 1000),
+             blocks * 320),
+            ("a fact count of 0", rebuilt(image, fact=0), 0),
+            ("a data chunk that claims more than the file holds", rebuilt(image, fact=samples)[:-30],
+             (blocks - 1) * 320),
+        ]
+        for label, content, count in cases:
+            with self.subTest(label):
+                self.write("case.wav", content)
+                self.convert("case.wav", "-g", "-o", "case.la")
+                self.assertEqual(self.read("case.la"), all_samples[:count])
+
+    def test_other_rates_and_channel_counts_are_refused_as_before(self):
+        self.voicemail("vm16.wav", rate="16000")
+        self.voicemail("vm.wav")
+        image = self.read("vm.wav")
+        fmt = chunks(image)[b"fmt "][0]
+        stereo = bytearray(image)
+        struct.pack_into("<H", stereo, fmt + 2, 2)
+        block_64 = bytearray(image)
+        struct.pack_into("<H", block_64, fmt + 12, 64)
+        self.write("stereo.wav", bytes(stereo))
+        self.write("block64.wav", bytes(block_64))
+        for name in ("vm16.wav", "stereo.wav", "block64.wav"):
+            with self.subTest(name):
+                result = self.run_program(name, timeout=TIMEOUT)
+                self.assertEqual((result.status, result.stdout, result.stderr), (1, BANNER, FORMAT_49), result)
+                self.assertFalse(os.path.exists(self.path(name[:-4] + ".711")))
+
+
+@unittest.skipIf(GSM_BUILD, "a build with libgsm")
+class WithoutGsm(TempDirTestCase):
+    def test_a_gsm_wave_gets_the_format_message(self):
+        # The first block of a WAV49 file that sox wrote.
+        fmt = struct.pack("<HHIIHHHH", 0x31, 1, 8000, 1625, 65, 0, 2, 320)
+        body = b"WAVEfmt " + struct.pack("<I", len(fmt)) + fmt + b"fact" + struct.pack("<II", 4, 320)
+        body += b"data" + struct.pack("<I", 65) + bytes(65) + b"\0"
+        self.write("vm.wav", b"RIFF" + struct.pack("<I", len(body)) + body)
+        result = self.run_program("vm.wav", timeout=TIMEOUT)
+        self.assertEqual((result.status, result.stdout, result.stderr), (1, BANNER, FORMAT_49), result)
+        self.assertFalse(os.path.exists(self.path("vm.711")))
