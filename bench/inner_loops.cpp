@@ -39,10 +39,9 @@ std::vector<unsigned char> noise(std::size_t count)
 // in MiB (a long input makes the pair table at 8 bits and 8000 Hz).
 void alaw_codes_to_samples(benchmark::State& state)
 {
-    const CodeExpansion expansion =
-        init_code_expansion(plan_alaw_input(static_cast<std::int32_t>(state.range(0)),
-                                            static_cast<std::int32_t>(state.range(1)), false),
-                            static_cast<std::uint64_t>(state.range(2)) * 1024 * 1024);
+    const CodeExpansion expansion = init_code_expansion(
+        isdn_alaw_kind(), pcm_coding(static_cast<int>(state.range(0))), Levels::ladder,
+        static_cast<std::int32_t>(state.range(1)), static_cast<std::uint64_t>(state.range(2)) * 1024 * 1024);
     const std::vector<unsigned char> codes = noise(input_bytes);
     // Six 16-bit copies per code at most, and the slack behind the last.
     std::vector<unsigned char> samples(codes.size() * 12 + expansion_slack);
@@ -66,7 +65,7 @@ void wave_frames_to_values(benchmark::State& state)
     layout.channels = static_cast<int>(state.range(1));
     layout.format.sample_rate = static_cast<std::uint32_t>(state.range(2));
     const FrameDecoder decoder = init_frame_decoder(layout);
-    const WavePlan plan = plan_wave_input(layout, false);
+    const WavePlan plan = plan_wave_input(layout, isdn_alaw_kind(), false);
     const bool boxed = plan.stage == RateStage::box_filter;
     BoxFilter box = init_box_filter(boxed ? plan.box_phases : 2);
 

@@ -150,3 +150,8 @@ std::string replace_extension(const std::string& name, const char* extension)
     }
     return name.substr(0, dot) + extension;
 }
+
+std::string default_output_name(const std::string& input_name, bool wave_input, const RawKind& output_kind)
+{
+    return replace_extension(input_name, wave_input ? output_kind.extension : ".WAV");
+}

@@ -3,6 +3,8 @@
 #ifndef ORVANE_COMMAND_LINE_H
 #define ORVANE_COMMAND_LINE_H
 
+#include "codes/raw_kinds.h"
+
 #include <cstdint>
 #include <string>
 
@@ -62,5 +64,10 @@ Arguments read_arguments(int argc, const char* const* argv);
 // The name with the extension of its last component replaced by, or
 // extended with, the given one: dots in folder names do not count.
 std::string replace_extension(const std::string& name, const char* extension);
+
+// The output's name when -o gives none: the input's name with the
+// extension of the output, the raw kind's for a WAVE input and ".WAV" for
+// a raw one.
+std::string default_output_name(const std::string& input_name, bool wave_input, const RawKind& output_kind);
 
 #endif

@@ -109,16 +109,22 @@ int fatal_error(Console& console, const char* format, ...)
     return 1;
 }
 
-void print_alaw_info_line(Console& console, const WaveLine& output)
+void print_raw_info_line(Console& console, const RawKind& input, const WaveCoding& output, std::int32_t rate)
 {
     if (console.silent) {
         return;
     }
-    std::fprintf(console.out, "Input format:  aLaw 8000 Hz Mono\nOutput format: WAVe %d-Bit %ld Hz %s\n\n",
-                 output.bits, static_cast<long>(output.rate), output.channels == 1 ? "Mono" : "Stereo");
+    char width[16];
+    if (output.info_name == nullptr) {
+        std::snprintf(width, sizeof width, "%d-Bit", static_cast<int>(output.bits));
+    } else {
+        std::snprintf(width, sizeof width, "%s", output.info_name);
+    }
+    std::fprintf(console.out, "Input format:  %s 8000 Hz Mono\nOutput format: WAVe %s %ld Hz Mono\n\n",
+                 input.info_name, width, static_cast<long>(rate));
 }
 
-void print_wave_info_line(Console& console, const WaveLine& input)
+void print_wave_info_line(Console& console, const WaveLine& input, const RawKind& output)
 {
     if (console.silent) {
         return;
@@ -132,8 +138,8 @@ void print_wave_info_line(Console& console, const WaveLine& input)
                       : input.coding == WaveLineCoding::mulaw ? "uLaw"
                                                               : "GSM");
     }
-    std::fprintf(console.out, "Input format:  WAVe %s %ld Hz %s\nOutput format: aLaw 8000 Hz Mono\n\n", width,
-                 static_cast<long>(input.rate), input.channels == 1 ? "Mono" : "Stereo");
+    std::fprintf(console.out, "Input format:  WAVe %s %ld Hz %s\nOutput format: %s 8000 Hz Mono\n\n", width,
+                 static_cast<long>(input.rate), input.channels == 1 ? "Mono" : "Stereo", output.info_name);
 }
 
 void progress_start(Console& console)

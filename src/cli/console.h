@@ -2,7 +2,9 @@
 #ifndef ORVANE_CONSOLE_H
 #define ORVANE_CONSOLE_H
 
+#include "codes/raw_kinds.h"
 #include "convert/convert_status.h"
+#include "wave/output_codings.h"
 
 #include <chrono>
 #include <cstdint>
@@ -26,8 +28,7 @@ void print_usage(Console& console, const char* program_name);
 // exit status 1, which the caller hands straight back to end the run.
 int fatal_error(Console& console, const char* format, ...);
 
-// What an information line shows of the WAVE side of a conversion; the
-// other side is always A-law at 8000 Hz mono.
+// What an information line shows of a WAVE input.
 enum class WaveLineCoding {
     bits, // integer PCM or float: the width
     alaw, // G.711 codes: the coding in place of the width
@@ -41,9 +42,11 @@ struct WaveLine {
     int channels = 1; // 1 shows as Mono, any other count as Stereo
 };
 
-// "Input format: ... Output format: ..." for each direction.
-void print_alaw_info_line(Console& console, const WaveLine& output);
-void print_wave_info_line(Console& console, const WaveLine& input);
+// "Input format: ... Output format: ..." for each direction; the raw side
+// (always 8000 Hz mono) and the WAVE output are shown as their rows name
+// them.
+void print_raw_info_line(Console& console, const RawKind& input, const WaveCoding& output, std::int32_t rate);
+void print_wave_info_line(Console& console, const WaveLine& input, const RawKind& output);
 
 // The display goes out at once when it starts, and after that at most once
 // per progress_interval: every number is written, but a short run does not

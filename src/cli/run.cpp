@@ -3,8 +3,9 @@
 #include "cli/command_line.h"
 #include "cli/file_names.h"
 #include "cli/standard_streams.h"
-#include "convert/alaw_to_wav.h"
-#include "convert/wav_to_alaw.h"
+#include "convert/raw_to_wave.h"
+#include "convert/wave_plan.h"
+#include "convert/wave_to_raw.h"
 #include "stream/byte_stream.h"
 #include "wave/decoded_wave.h"
 #include "wave/wave_input.h"
@@ -202,7 +203,9 @@ int run(int argc, const char* const* argv, Console& console)
         return fatal_error(console, "Not a raw A-law or WAVE file: %s\n", input_name);
     }
     WaveInspection inspection;
-    const AlawPlan alaw_plan = plan_alaw_input(options.wave_bits, options.wave_rate, options.g711);
+    const RawKind& raw_kind = isdn_alaw_kind();
+    const RawPlan raw_plan =
+        plan_raw_input(raw_kind, pcm_coding(options.wave_bits), options.wave_rate, options.g711);
     if (wave_input) {
         inspection = inspect_wave_input(r.in, detection);
         if (inspection.check != WaveCheck::ok) {
@@ -217,14 +220,14 @@ int run(int argc, const char* const* argv, Console& console)
             !open_decoded_wave(r.decoded, r.in, inspection.layout, size_known ? input_size : UINT64_MAX)) {
             return fatal_error(console, "Error reading %s\n", input_name);
         }
-    } else if (size_known && !alaw_input_fits_wave(input_size, alaw_plan)) {
+    } else if (size_known && !raw_input_fits_wave(input_size, raw_plan)) {
         return fatal_error(console, "Input too large for a WAV file: %s\n", input_name);
     }
 
     // Standard input converts to standard output unless -o says otherwise.
     r.output_name = options.has_output_name ? options.output_name
                     : standard_input        ? options.input_name
-                                     : replace_extension(options.input_name, wave_input ? ".711" : ".WAV");
+                                            : default_output_name(options.input_name, wave_input, raw_kind);
     const char* output_name = r.output_name.c_str();
     if (same_file(options.input_name, r.output_name)) {
         return fatal_error(console, "Input and output are the same file: %s\n", output_name);
@@ -237,17 +240,17 @@ int run(int argc, const char* const* argv, Console& console)
     const ProgressHook progress = console_progress_hook(console);
     ConvertStatus status;
     if (wave_input) {
-        print_wave_info_line(console, input_line(inspection.layout));
+        print_wave_info_line(console, input_line(inspection.layout), raw_kind);
         progress_start(console);
         const bool decoded = inspection.layout.coding == SampleCoding::gsm;
         InStream& samples = decoded ? r.decoded.pcm : r.in;
         const WaveLayout& layout = decoded ? r.decoded.layout : inspection.layout;
-        status = convert_wav_to_alaw(samples, r.out, layout, plan_wave_input(layout, options.g711), progress);
+        status = convert_wave_to_raw(samples, r.out, layout, plan_wave_input(layout, raw_kind, options.g711),
+                                     progress);
     } else {
-        print_alaw_info_line(console,
-                             WaveLine{WaveLineCoding::bits, options.wave_bits, options.wave_rate, 1});
+        print_raw_info_line(console, raw_kind, *raw_plan.coding, raw_plan.rate);
         progress_start(console);
-        status = convert_alaw_to_wav(r.in, r.out, alaw_plan, size_known ? input_size : unknown_input_size,
+        status = convert_raw_to_wave(r.in, r.out, raw_plan, size_known ? input_size : unknown_input_size,
                                      progress);
     }
     return conversion_result(r, status);

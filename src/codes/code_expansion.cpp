@@ -1,7 +1,6 @@
 #include "codes/code_expansion.h"
 
 #include "alaw/alaw_tables.h"
-#include "codes/g711.h"
 #include "stream/byte_order.h"
 
 #include <cstring>
@@ -46,11 +45,12 @@ RepeatPattern repeat_pattern(std::int32_t rate)
     }
 }
 
-CodeExpansion init_code_expansion(const AlawPlan& plan, std::uint64_t codes)
+CodeExpansion init_code_expansion(const RawKind& kind, const WaveCoding& coding, Levels levels,
+                                  std::int32_t rate, std::uint64_t codes)
 {
     CodeExpansion expansion;
-    const RepeatPattern pattern = repeat_pattern(plan.rate);
-    expansion.width = plan.bits == 8 ? 1 : 2;
+    const RepeatPattern pattern = repeat_pattern(rate);
+    expansion.width = coding.block_align;
     expansion.phases = pattern.phases;
     for (int phase = 0; phase < pattern.phases; ++phase) {
         expansion.advance[phase] = static_cast<unsigned char>(pattern.copies[phase] * expansion.width);
@@ -59,25 +59,22 @@ CodeExpansion init_code_expansion(const AlawPlan& plan, std::uint64_t codes)
     // The sample bytes of every code. The ladder's: the level's high byte at
     // 8 bits, and 0x8000 - level, low byte first, at 16 bits (so the two
     // widths come out with opposite polarity, which the files this program
-    // writes keep). G.711's: its level at 16 bits, the nearest 8-bit value
-    // at 8.
+    // writes keep). Otherwise the kind's G.711 level in the coding's writer.
     const LadderTables& tables = ladder_tables();
     for (int code = 0; code < 256; ++code) {
         unsigned char* bytes = expansion.sample[code];
-        if (plan.decoder == LevelDecoder::g711) {
-            const std::int16_t level = g711_tables().line_code_level[code];
-            if (expansion.width == 2) {
-                store_u16_le(bytes, static_cast<std::uint16_t>(level));
-            } else {
-                bytes[0] = nearest_eight_bit(level);
-            }
-        } else {
+        const std::uint8_t unit = static_cast<std::uint8_t>(code);
+        if (levels == Levels::ladder) {
             const std::uint16_t level = tables.ladder_level[code];
             if (expansion.width == 2) {
                 store_u16_le(bytes, static_cast<std::uint16_t>(0x8000u - level));
             } else {
                 bytes[0] = static_cast<unsigned char>(level >> 8);
             }
+        } else {
+            std::int16_t level = 0;
+            kind.to_levels(&unit, 1, &level);
+            coding.from_levels(&level, 1, bytes);
         }
         // The repeated runs serve the higher rates only.
         for (std::size_t i = 0; expansion.phases > 1 && i < expansion_slack; ++i) {

@@ -1,9 +1,12 @@
-// What every A-law code becomes in a WAVE file at one width and rate, and
-// the loops that write the samples of a run of codes from those tables.
+// What every code of a one-byte raw kind becomes in a WAVE file of one
+// coding and rate, and the loops that write the samples of a run of codes
+// from those tables.
 #ifndef ORVANE_CODE_EXPANSION_H
 #define ORVANE_CODE_EXPANSION_H
 
-#include "convert/alaw_plan.h"
+#include "codes/levels.h"
+#include "codes/raw_kinds.h"
+#include "wave/output_codings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,8 +42,10 @@ struct CodeExpansion {
 
 constexpr std::uint64_t pair_table_min_codes = 4 * 1024 * 1024;
 
-// For the repeat stage, and an input of the given number of codes.
-CodeExpansion init_code_expansion(const AlawPlan& plan, std::uint64_t codes);
+// For the repeat stage, and an input of the given number of codes of a kind
+// whose unit is one byte, written in a coding of at most two bytes.
+CodeExpansion init_code_expansion(const RawKind& kind, const WaveCoding& coding, Levels levels,
+                                  std::int32_t rate, std::uint64_t codes);
 
 // The most bytes that one code turns into at this width and rate.
 std::size_t most_bytes_per_code(const CodeExpansion& expansion);

@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// What the samples of a file are: 16-bit levels, or codes of a G.711 law.
+enum class CodeLaw { linear, alaw, mulaw };
+
 // G.711's decoding of a code as it stands in a WAVE file, on a 16-bit
 // scale: A-law from +-8 to +-32256, mu-law from 0 to +-32124.
 std::int16_t g711_alaw_level(std::uint8_t code);

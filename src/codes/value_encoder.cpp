@@ -1,12 +1,13 @@
 #include "codes/value_encoder.h"
 
 #include "alaw/alaw_tables.h"
-#include "codes/g711.h"
 
-ValueEncoder init_value_encoder(Encoding encoding)
+ValueEncoder init_value_encoder(Levels levels, const RawKind& kind)
 {
     ValueEncoder encoder;
-    encoder.encoding = encoding;
+    encoder.levels = levels;
+    encoder.kind = &kind;
+    encoder.unit_bytes = kind.unit_bytes;
     // A value's 8-bit offset form (128 is zero) is its high byte with the
     // sign bit flipped.
     const std::uint8_t* encode = ladder_tables().ladder_code;
@@ -19,8 +20,8 @@ ValueEncoder init_value_encoder(Encoding encoding)
 void encode_values(const ValueEncoder& encoder, const std::int16_t* values, std::size_t count,
                    std::uint8_t* codes)
 {
-    if (encoder.encoding == Encoding::g711) {
-        alaw_line_codes(values, count, codes);
+    if (encoder.levels == Levels::g711) {
+        encoder.kind->from_levels(values, count, codes);
         return;
     }
     // Four codes a round, and the table in a local: a store through a char

@@ -1,5 +1,7 @@
 #include "wave/content_signatures.h"
 
+#include <cstring>
+
 namespace {
 
 // Bit rates in kbit/s by index 1-14, for MPEG-1 and for MPEG-2 and 2.5.
@@ -102,4 +104,20 @@ bool starts_like_markup(const unsigned char* bytes, std::size_t count)
     ++p;
     return word_at(p, end, "!doctype", true) || word_at(p, end, "html", true) ||
            word_at(p, end, "?xml", false);
+}
+
+bool has_foreign_signature(const unsigned char* bytes, std::size_t count)
+{
+    const auto at = [&](std::size_t offset, const char* signature, std::size_t length) {
+        return count >= offset + length && std::memcmp(bytes + offset, signature, length) == 0;
+    };
+    // The header object of ASF (WMA, WMV) is known by its GUID.
+    static const unsigned char asf_guid[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                               0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    return at(0, "fLaC", 4) || at(0, "OggS", 4) || at(0, ".snd", 4) || at(0, "#!AMR", 5) ||
+           at(0, "caff", 4) || at(4, "ftyp", 4) ||
+           (at(0, "ID3", 3) && count >= 4 && bytes[3] >= 2 && bytes[3] <= 4) ||
+           (at(0, "FORM", 4) && (at(8, "AIFF", 4) || at(8, "AIFC", 4))) ||
+           (at(0, "RIFF", 4) && count >= 12 && !at(8, "WAVE", 4)) ||
+           (count >= 16 && std::memcmp(bytes, asf_guid, 16) == 0);
 }

@@ -1,7 +1,7 @@
-// Files that are certainly not sound in A-law although they carry no fixed
-// magic number: MPEG audio without a tag, and web or markup pages. Each rule
-// asks for enough exact bits that a recording meets it only by a chance too
-// small to matter.
+// Files that are certainly not raw sound: those that carry the magic number
+// of another sound or container format, MPEG audio without a tag, and web
+// or markup pages. Each rule asks for enough exact bits that a recording
+// meets it only by a chance too small to matter.
 #ifndef ORVANE_CONTENT_SIGNATURES_H
 #define ORVANE_CONTENT_SIGNATURES_H
 
@@ -24,5 +24,11 @@ bool starts_like_mpeg_audio(const unsigned char* bytes, std::size_t count, std::
 // and ASCII blanks, begin "<!DOCTYPE", "<html" or "<?xml" in any case,
 // followed by a blank (or by ">" for the first two).
 bool starts_like_markup(const unsigned char* bytes, std::size_t count);
+
+// True when the first count bytes of a file (as many as it has, up to 16)
+// carry the signature of another sound or container format. Every
+// signature is four bytes or more, so that no real A-law recording is
+// taken for one; a RIFF/WAVE, RF64 or BW64 file never is.
+bool has_foreign_signature(const unsigned char* bytes, std::size_t count);
 
 #endif

@@ -1,9 +1,9 @@
 #include "wave/wave_input.h"
 
 #include "codes/gsm_frames.h"
-#include "convert/wave_plan.h"
 #include "stream/byte_order.h"
 #include "wave/content_signatures.h"
+#include "wave/input_rates.h"
 
 #include <cstring>
 
@@ -27,7 +27,6 @@ constexpr std::uint32_t size_in_ds64 = 0xFFFFFFFF;
 // the ds64 chunk that an RF64 file has in its place) and for every foreign
 // signature.
 constexpr std::size_t head_bytes = 44;
-constexpr std::size_t signature_bytes = 16;
 
 bool tag_is(const unsigned char* p, const char* tag)
 {
@@ -184,22 +183,6 @@ int container_bytes_for(SampleCoding coding, std::uint16_t bits)
 }
 
 } // namespace
-
-bool has_foreign_signature(const unsigned char* bytes, std::size_t count)
-{
-    const auto at = [&](std::size_t offset, const char* signature, std::size_t length) {
-        return count >= offset + length && std::memcmp(bytes + offset, signature, length) == 0;
-    };
-    // The header object of ASF (WMA, WMV) is known by its GUID.
-    static const unsigned char asf_guid[signature_bytes] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
-                                                            0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
-    return at(0, "fLaC", 4) || at(0, "OggS", 4) || at(0, ".snd", 4) || at(0, "#!AMR", 5) ||
-           at(0, "caff", 4) || at(4, "ftyp", 4) ||
-           (at(0, "ID3", 3) && count >= 4 && bytes[3] >= 2 && bytes[3] <= 4) ||
-           (at(0, "FORM", 4) && (at(8, "AIFF", 4) || at(8, "AIFC", 4))) ||
-           (at(0, "RIFF", 4) && count >= 12 && !at(8, "WAVE", 4)) ||
-           (count >= signature_bytes && std::memcmp(bytes, asf_guid, signature_bytes) == 0);
-}
 
 WaveDetection detect_input(InStream& in, std::uint64_t size)
 {

@@ -79,16 +79,10 @@ constexpr std::uint64_t canonical_fmt_body = 20;
 // bytes 0 and 8, or "RF64" or "BW64" and "WAVE" with a "ds64" chunk of at
 // least 16 bytes at byte 12; and a "fmt " chunk, met by walking the chunks
 // from byte 12, before any "data" chunk and with its 16 field bytes inside
-// the file. Another format: see has_foreign_signature. Everything else is
+// the file. Another format: see wave/content_signatures.h. Everything else is
 // A-law. Leaves the stream anywhere; in.error tells a failed read from an
 // input that is not WAVE.
 WaveDetection detect_input(InStream& in, std::uint64_t size);
-
-// True when the first count bytes of a file (as many as it has, up to 16)
-// carry the signature of another sound or container format. Every
-// signature is four bytes or more, so that no real A-law recording is
-// taken for one; a RIFF/WAVE, RF64 or BW64 file never is.
-bool has_foreign_signature(const unsigned char* bytes, std::size_t count);
 
 // What an input that can be read only once (a pipe, a FIFO, a terminal)
 // is, by the same rules, from a read-ahead of up to in_buffer_size bytes

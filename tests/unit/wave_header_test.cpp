@@ -13,9 +13,9 @@ namespace {
 
 Bytes image_of(const WaveHeader& header)
 {
-    unsigned char image[wave_header_bytes];
-    format_wave_header(header, image);
-    return Bytes(image, image + wave_header_bytes);
+    unsigned char image[most_wave_header_bytes];
+    const int size = format_wave_header(header, image);
+    return Bytes(image, image + size);
 }
 
 Bytes from_hex(const std::string& text)
@@ -33,7 +33,7 @@ Bytes from_hex(const std::string& text)
 
 TEST(WaveHeader, EightBitImageOfAThousandSamples)
 {
-    WaveHeader header = init_wave_header(8, 8000);
+    WaveHeader header = init_wave_header(pcm_coding(8), 8000);
     set_wave_sizes(header, 1000);
     EXPECT_EQ(image_of(header),
               from_hex("52 49 46 46 0C 04 00 00 57 41 56 45 66 6D 74 20 10 00 00 00 01 00 01 00 "
@@ -54,7 +54,7 @@ TEST(WaveHeader, SixteenBitFields)
         {22050, 0x7FFFFFED, 44100, 0xFFFFFFDA},
     };
     for (const auto& row : rows) {
-        WaveHeader header = init_wave_header(16, row.rate);
+        WaveHeader header = init_wave_header(pcm_coding(16), row.rate);
         set_wave_sizes(header, row.samples);
         const Bytes image = image_of(header);
         EXPECT_EQ(get_u16_at(image, 20), 1) << row.rate;
@@ -105,7 +105,7 @@ TEST(WaveHeader, WrittenThenReadByTheInputReader)
     for (const auto& row : rows) {
         TempDir dir;
         const std::string name = dir.file("h.wav");
-        WaveHeader header = init_wave_header(row.bits, row.rate);
+        WaveHeader header = init_wave_header(pcm_coding(row.bits), row.rate);
         set_wave_sizes(header, row.samples);
         const std::uint32_t data_size = row.samples * (row.bits / 8);
 

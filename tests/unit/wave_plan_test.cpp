@@ -46,12 +46,13 @@ TEST(WavePlan, RouteAndRateStage)
         {pcm, 2, 48000, WaveRoute::values, RateStage::decimator, 1},
     };
     for (const auto& row : rows) {
-        const WavePlan plan = plan_wave_input(layout_of(row.coding, row.channels, row.rate), false);
+        const WavePlan plan =
+            plan_wave_input(layout_of(row.coding, row.channels, row.rate), isdn_alaw_kind(), false);
         EXPECT_EQ(plan.route, row.route) << row.rate;
         EXPECT_EQ(plan.rate, row.rate);
         EXPECT_EQ(plan.stage, row.stage) << row.rate;
         EXPECT_EQ(plan.box_phases, row.box_phases) << row.rate;
-        EXPECT_EQ(plan.encoding, Encoding::ladder);
+        EXPECT_EQ(plan.levels, Levels::ladder);
     }
 }
 
@@ -75,10 +76,11 @@ TEST(WavePlan, HighFidelity)
         {SampleCoding::integer, 1, 48000, WaveRoute::values, RateStage::decimator},
     };
     for (const auto& row : rows) {
-        const WavePlan plan = plan_wave_input(layout_of(row.coding, row.channels, row.rate), true);
+        const WavePlan plan =
+            plan_wave_input(layout_of(row.coding, row.channels, row.rate), isdn_alaw_kind(), true);
         EXPECT_EQ(plan.route, row.route) << row.rate;
         EXPECT_EQ(plan.stage, row.stage) << row.rate;
-        EXPECT_EQ(plan.encoding, Encoding::g711) << row.rate;
+        EXPECT_EQ(plan.levels, Levels::g711) << row.rate;
     }
 }
 

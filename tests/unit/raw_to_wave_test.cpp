@@ -1,4 +1,4 @@
-#include "convert/alaw_to_wav.h"
+#include "convert/raw_to_wave.h"
 
 #include "alaw/alaw_tables.h"
 #include "codes/code_expansion.h"
@@ -12,6 +12,12 @@
 #include <vector>
 
 namespace {
+
+// The classic kind to PCM of the given width.
+RawPlan pcm_plan(std::int32_t bits, std::int32_t rate, bool g711)
+{
+    return plan_raw_input(isdn_alaw_kind(), pcm_coding(bits), rate, g711);
+}
 
 // Converts the codes through real files; input_size is what the run would
 // have measured (by default the number of codes).
@@ -28,7 +34,7 @@ Conversion convert(const Bytes& codes, std::int32_t bits, std::int32_t rate, std
     std::vector<std::int32_t> calls;
     const std::uint64_t size = input_size < 0 ? codes.size() : static_cast<std::uint64_t>(input_size);
     result.status =
-        convert_alaw_to_wav(input.in, out, plan_alaw_input(bits, rate, false), size, record_progress(calls));
+        convert_raw_to_wave(input.in, out, pcm_plan(bits, rate, false), size, record_progress(calls));
     result.output = read_file(out_name);
     result.shown = shown_changes(calls);
     return result;
@@ -94,7 +100,7 @@ TEST(WaveSamplesForCodes, RepeatPatternCounts)
         {44100, 1000, 5500}, {44100, 1001, 5505},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(wave_samples_for_codes(plan_alaw_input(16, row.rate, false), row.codes), row.samples)
+        EXPECT_EQ(wave_samples_for_units(pcm_plan(16, row.rate, false), row.codes), row.samples)
             << row.rate << " " << row.codes;
     }
 }
@@ -115,7 +121,7 @@ TEST(WaveSamplesForCodes, InterpolatedCounts)
         {8000, 1000, 1000},  {44100, std::uint64_t{1} << 60, 6355479794145243955u},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(wave_samples_for_codes(plan_alaw_input(8, row.rate, true), row.codes), row.samples)
+        EXPECT_EQ(wave_samples_for_units(pcm_plan(8, row.rate, true), row.codes), row.samples)
             << row.rate << " " << row.codes;
     }
 }
@@ -314,19 +320,18 @@ TEST(AlawInputFitsWave, FourGibibyteBoundary)
         {22050, 8, 1561806276}, {22050, 16, 780903137}, {44100, 8, 780903138},  {44100, 16, 390451569},
     };
     for (const auto& row : rows) {
-        EXPECT_TRUE(alaw_input_fits_wave(0, plan_alaw_input(row.bits, row.rate, false)));
-        EXPECT_TRUE(alaw_input_fits_wave(row.largest, plan_alaw_input(row.bits, row.rate, false)))
+        EXPECT_TRUE(raw_input_fits_wave(0, pcm_plan(row.bits, row.rate, false)));
+        EXPECT_TRUE(raw_input_fits_wave(row.largest, pcm_plan(row.bits, row.rate, false)))
             << row.rate << " " << row.bits;
-        EXPECT_FALSE(alaw_input_fits_wave(row.largest + 1, plan_alaw_input(row.bits, row.rate, false)))
+        EXPECT_FALSE(raw_input_fits_wave(row.largest + 1, pcm_plan(row.bits, row.rate, false)))
             << row.rate << " " << row.bits;
-        EXPECT_FALSE(
-            alaw_input_fits_wave(std::uint64_t{1} << 40, plan_alaw_input(row.bits, row.rate, false)));
+        EXPECT_FALSE(raw_input_fits_wave(std::uint64_t{1} << 40, pcm_plan(row.bits, row.rate, false)));
     }
 }
 
 TEST(ProvisionalWaveHeader, OneSamplePerCodeAtAnyRate)
 {
-    const WaveHeader header = provisional_wave_header(plan_alaw_input(16, 44100, false), 1000);
+    const WaveHeader header = provisional_wave_header(pcm_plan(16, 44100, false), 1000);
     EXPECT_EQ(header.sample_rate, 44100u);
     EXPECT_EQ(header.data_size, 2000u);
     EXPECT_EQ(header.riff_size, 2036u);

@@ -1,4 +1,4 @@
-#include "convert/wav_to_alaw.h"
+#include "convert/wave_to_raw.h"
 
 #include "alaw/alaw_tables.h"
 #include "codes/g711.h"
@@ -16,9 +16,10 @@ constexpr std::size_t frames_at_once = decimator_chunk;
 
 void put_values(const ValueEncoder& encoder, const std::int16_t* values, std::size_t count, OutStream& out)
 {
-    const OutRoom room = out_room(out, count);
+    const std::size_t bytes = count * encoder.unit_bytes;
+    const OutRoom room = out_room(out, bytes);
     encode_values(encoder, values, count, room.bytes);
-    out_commit(out, count);
+    out_commit(out, bytes);
 }
 
 ConvertStatus finish(InStream& in, OutStream& out)
@@ -142,9 +143,10 @@ std::size_t convert_buffered_blocks(FrameValues& source, InStream& in, OutStream
     if (count > frames_at_once / block_frames) {
         count = frames_at_once / block_frames;
     }
-    const OutRoom room = out_room(out, static_cast<std::size_t>(phases));
-    if (count > room.size / phases) {
-        count = room.size / phases;
+    const std::uint64_t unit = source.encoder.unit_bytes;
+    const OutRoom room = out_room(out, static_cast<std::size_t>(phases * unit));
+    if (count > room.size / (phases * unit)) {
+        count = room.size / (phases * unit);
     }
     if (count == 0) {
         return 0;
@@ -161,7 +163,7 @@ std::size_t convert_buffered_blocks(FrameValues& source, InStream& in, OutStream
     }
     const std::size_t n = static_cast<std::size_t>(count * phases);
     encode_values(source.encoder, encoded, n, room.bytes);
-    out_commit(out, n);
+    out_commit(out, static_cast<std::size_t>(n * unit));
     in_consume(in, static_cast<std::size_t>(count * block_bytes));
     consumed_bytes += count * block_bytes;
     return n;
@@ -172,7 +174,7 @@ ConvertStatus convert_frame_values(InStream& in, OutStream& out, const WaveLayou
 {
     FrameValues source;
     source.decoder = init_frame_decoder(layout);
-    source.encoder = init_value_encoder(plan.encoding);
+    source.encoder = init_value_encoder(plan.levels, *plan.kind);
     source.boxed = plan.stage == RateStage::box_filter;
     if (source.boxed) {
         source.box = init_box_filter(plan.box_phases);
@@ -194,18 +196,19 @@ ConvertStatus convert_frame_values(InStream& in, OutStream& out, const WaveLayou
     return finish(in, out);
 }
 
-// A rate stage that takes every whole frame's mean and gives
+// A FIR rate stage that takes every whole frame's mean and gives
 // floor(N * 8000 / rate) values for N frames: the low-pass decimator, or
-// with -g the band-limited resampler of 11025, 22050 and 44100 Hz.
-struct Filter {
+// with G.711's stages the band-limited resampler of 11025, 22050 and
+// 44100 Hz.
+struct FirRateStage {
     RateStage stage = RateStage::decimator;
     Decimator decimator;
     RateDown rate_down;
 };
 
-Filter init_filter(const WavePlan& plan)
+FirRateStage init_fir_stage(const WavePlan& plan)
 {
-    Filter filter;
+    FirRateStage filter;
     filter.stage = plan.stage;
     if (plan.stage == RateStage::rate_down) {
         filter.rate_down = init_rate_down(plan.rate);
@@ -215,13 +218,14 @@ Filter init_filter(const WavePlan& plan)
     return filter;
 }
 
-std::size_t filter_push(Filter& filter, const std::int16_t* values, std::size_t count, std::int16_t* out)
+std::size_t fir_stage_push(FirRateStage& filter, const std::int16_t* values, std::size_t count,
+                           std::int16_t* out)
 {
     return filter.stage == RateStage::rate_down ? rate_down_push(filter.rate_down, values, count, out)
                                                 : decimator_push(filter.decimator, values, count, out);
 }
 
-std::size_t filter_finish(Filter& filter, std::int16_t* out)
+std::size_t fir_stage_finish(FirRateStage& filter, std::int16_t* out)
 {
     return filter.stage == RateStage::rate_down ? rate_down_finish(filter.rate_down, out)
                                                 : decimator_finish(filter.decimator, out);
@@ -236,15 +240,15 @@ constexpr std::size_t filtered_room =
     most(most(decimator_room(frames_at_once), rate_down_room(frames_at_once)),
          most(decimator_tail_room, rate_down_tail_room));
 
-// Every whole frame of the data goes through the filter. A frame that the
+// Every whole frame of the data goes through the FIR rate stage. A frame that the
 // data or the input cuts short is not pushed; its bytes still count for the
 // percentage, which so reaches 100 when the file holds the whole data chunk.
-ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& layout, const WavePlan& plan,
-                               const ProgressHook& progress)
+ConvertStatus convert_fir_stage(InStream& in, OutStream& out, const WaveLayout& layout, const WavePlan& plan,
+                                const ProgressHook& progress)
 {
     const FrameDecoder decoder = init_frame_decoder(layout);
-    const ValueEncoder encoder = init_value_encoder(plan.encoding);
-    Filter filter = init_filter(plan);
+    const ValueEncoder encoder = init_value_encoder(plan.levels, *plan.kind);
+    FirRateStage filter = init_fir_stage(plan);
     std::int16_t means[frames_at_once];
     std::int16_t filtered[filtered_room];
     const std::uint64_t frame_bytes = decoder.frame_bytes;
@@ -269,8 +273,8 @@ ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& l
             // A frame around a refill, or one that a percentage step ends in.
             count = 1;
         }
-        put_values(encoder, filtered, filter_push(filter, means, static_cast<std::size_t>(count), filtered),
-                   out);
+        put_values(encoder, filtered,
+                   fir_stage_push(filter, means, static_cast<std::size_t>(count), filtered), out);
         if (consumed_bytes >= step.next) {
             report_progress(progress, percent_at(step, consumed_bytes));
         }
@@ -278,13 +282,13 @@ ConvertStatus convert_filtered(InStream& in, OutStream& out, const WaveLayout& l
     if (consumed_bytes >= step.next) {
         report_progress(progress, percent_at(step, consumed_bytes));
     }
-    put_values(encoder, filtered, filter_finish(filter, filtered), out);
+    put_values(encoder, filtered, fir_stage_finish(filter, filtered), out);
     return finish(in, out);
 }
 
 } // namespace
 
-ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout& layout,
+ConvertStatus convert_wave_to_raw(InStream& in, OutStream& out, const WaveLayout& layout,
                                   const WavePlan& plan, const ProgressHook& progress)
 {
     if (!in_seek(in, layout.data_offset) && in.error) {
@@ -299,7 +303,7 @@ ConvertStatus convert_wav_to_alaw(InStream& in, OutStream& out, const WaveLayout
         break;
     }
     if (plan.stage == RateStage::decimator || plan.stage == RateStage::rate_down) {
-        return convert_filtered(in, out, layout, plan, progress);
+        return convert_fir_stage(in, out, layout, plan, progress);
     }
     return convert_frame_values(in, out, layout, plan, progress);
 }

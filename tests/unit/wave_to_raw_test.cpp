@@ -1,4 +1,4 @@
-#include "convert/wav_to_alaw.h"
+#include "convert/wave_to_raw.h"
 
 #include "alaw/alaw_tables.h"
 #include "test_support.h"
@@ -36,8 +36,9 @@ Conversion convert(const Bytes& file)
         return result;
     }
     std::vector<std::int32_t> calls;
-    result.status = convert_wav_to_alaw(input.in, out, inspection.layout,
-                                        plan_wave_input(inspection.layout, false), record_progress(calls));
+    result.status = convert_wave_to_raw(input.in, out, inspection.layout,
+                                        plan_wave_input(inspection.layout, isdn_alaw_kind(), false),
+                                        record_progress(calls));
     result.output = read_file(out_name);
     result.shown = shown_changes(calls);
     return result;
