@@ -98,7 +98,7 @@ Arguments read_arguments(int argc, const char* const* argv)
         // An option that takes a value and has none in its own argument
         // takes the next one, as getopt does ("-o out.wav", "-f 22"). As the
         // last argument it keeps its empty value.
-        const bool takes_value = letter == 'O' || letter == 'Q' || letter == 'F';
+        const bool takes_value = letter == 'O' || letter == 'Q' || letter == 'F' || letter == 'T';
         if (takes_value && *rest == '\0' && i + 1 < argc) {
             rest = argv[++i];
         }
@@ -129,6 +129,13 @@ Arguments read_arguments(int argc, const char* const* argv)
         }
         case 'S':
             options.silent = true;
+            break;
+        case 'T':
+            options.kind = find_raw_kind(rest);
+            if (options.kind == nullptr) {
+                result.refused_text = rest;
+                return stop(ArgumentsEnd::wrong_kind, 0);
+            }
             break;
         case 'G':
             options.g711 = true;

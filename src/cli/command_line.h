@@ -18,6 +18,7 @@ struct ConvertOptions {
     std::int32_t wave_rate = 8000; // WAVE output rate: 8000, 11025, 22050, 44100
     bool silent = false;           // -s: no failure messages or information line from here on
     bool g711 = false;             // -g: G.711's levels and band-limited rate changes
+    const RawKind* kind = nullptr; // -t: the raw input's kind, or a WAVE input's raw output's
 };
 
 // Reads a decimal the way the C library's integer conversion does (white
@@ -47,6 +48,7 @@ enum class ArgumentsEnd {
     wrong_bits,   // a -q value other than 8 or 16
     wrong_rate,   // a -f value that is not one of the accepted rates
     second_input, // a second input name
+    wrong_kind,   // a -t value that names no raw kind
 };
 
 // What the arguments held up to the stop: an option acts as it is reached,
@@ -55,6 +57,7 @@ enum class ArgumentsEnd {
 struct Arguments {
     ArgumentsEnd end = ArgumentsEnd::proceed;
     std::int32_t refused_value = 0; // the -q or -f value that was refused
+    std::string refused_text;       // the -t value that was refused
     ConvertOptions options;
 };
 

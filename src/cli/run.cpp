@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "cli/file_names.h"
 #include "cli/standard_streams.h"
+#include "codes/gsm_stream.h"
 #include "convert/raw_to_wave.h"
 #include "convert/wave_plan.h"
 #include "convert/wave_to_raw.h"
@@ -25,7 +26,11 @@ struct Run {
     ConvertOptions options;
     InStream in;
     DecodedWave decoded; // a GSM WAVE input's samples
+    InStream gsm_in;     // a raw GSM input's samples
+    GsmDecoding gsm_decoding;
     OutStream out;
+    OutStream gsm_out; // the samples that go to a raw GSM output
+    GsmEncoding gsm_encoding;
     std::string output_name;
 
     explicit Run(Console& c) : console(c)
@@ -34,6 +39,7 @@ struct Run {
     ~Run()
     {
         in_close(in);
+        out_close(gsm_out);
         out_close(out);
     }
     Run(const Run&) = delete;
@@ -121,6 +127,16 @@ int arguments_end(Console& console, const Arguments& arguments, const char* prog
         return fatal_error(console, "Wrong sample frequency value %d\n\n", value);
     case ArgumentsEnd::second_input:
         return fatal_error(console, "More than one input filename\n\n");
+    case ArgumentsEnd::wrong_kind: {
+        std::string names;
+        const RawKindList kinds = raw_kind_list();
+        for (std::size_t i = 0; i < kinds.count; ++i) {
+            names += i == 0 ? "" : i + 1 == kinds.count ? " or " : ", ";
+            names += kinds.rows[i].name;
+        }
+        return fatal_error(console, "Wrong type value %s, must be %s\n\n", arguments.refused_text.c_str(),
+                           names.c_str());
+    }
     }
     return 0;
 }
@@ -202,8 +218,27 @@ int run(int argc, const char* const* argv, Console& console)
     if (detection.kind == InputKind::other_format) {
         return fatal_error(console, "Not a raw A-law or WAVE file: %s\n", input_name);
     }
+    // The raw side's kind: -t's, else the one a name means (a raw input's
+    // own, a WAVE input's -o), else ISDN A-law.
+    const RawKind* named = !wave_input               ? raw_kind_named_by(input_name)
+                           : options.has_output_name ? raw_kind_named_by(options.output_name.c_str())
+                                                     : nullptr;
+    const RawKind& raw_kind = options.kind != nullptr ? *options.kind
+                              : named != nullptr      ? *named
+                                                      : isdn_alaw_kind();
+    if (raw_kind.gsm_frames && !gsm_in_build) {
+        return fatal_error(console, "GSM is not in this build of the program.\n\n");
+    }
+    // Raw GSM is read as the 16-bit levels it decodes to: whole frames only.
+    InStream& raw_in = raw_kind.gsm_frames ? r.gsm_in : r.in;
+    std::uint64_t raw_size = input_size;
+    if (!wave_input && raw_kind.gsm_frames) {
+        raw_size = gsm_decoded_bytes(GsmPacking::frames, size_known ? input_size : UINT64_MAX, UINT64_MAX);
+        if (!in_open_gsm(r.gsm_in, r.gsm_decoding, r.in, GsmPacking::frames, UINT64_MAX, UINT64_MAX)) {
+            return fatal_error(console, "Error reading %s\n", input_name);
+        }
+    }
     WaveInspection inspection;
-    const RawKind& raw_kind = isdn_alaw_kind();
     const RawPlan raw_plan =
         plan_raw_input(raw_kind, pcm_coding(options.wave_bits), options.wave_rate, options.g711);
     if (wave_input) {
@@ -220,7 +255,7 @@ int run(int argc, const char* const* argv, Console& console)
             !open_decoded_wave(r.decoded, r.in, inspection.layout, size_known ? input_size : UINT64_MAX)) {
             return fatal_error(console, "Error reading %s\n", input_name);
         }
-    } else if (size_known && !raw_input_fits_wave(input_size, raw_plan)) {
+    } else if (size_known && !raw_input_fits_wave(raw_size, raw_plan)) {
         return fatal_error(console, "Input too large for a WAV file: %s\n", input_name);
     }
 
@@ -245,12 +280,17 @@ int run(int argc, const char* const* argv, Console& console)
         const bool decoded = inspection.layout.coding == SampleCoding::gsm;
         InStream& samples = decoded ? r.decoded.pcm : r.in;
         const WaveLayout& layout = decoded ? r.decoded.layout : inspection.layout;
-        status = convert_wave_to_raw(samples, r.out, layout, plan_wave_input(layout, raw_kind, options.g711),
-                                     progress);
+        // Raw GSM is made of the 16-bit levels, a frame for every 160.
+        if (raw_kind.gsm_frames && !out_open_gsm(r.gsm_out, r.gsm_encoding, r.out)) {
+            return fatal_error(console, "Error writing %s\n", output_name);
+        }
+        OutStream& raw_out = raw_kind.gsm_frames ? r.gsm_out : r.out;
+        status = convert_wave_to_raw(samples, raw_out, layout,
+                                     plan_wave_input(layout, raw_kind, options.g711), progress);
     } else {
         print_raw_info_line(console, raw_kind, *raw_plan.coding, raw_plan.rate);
         progress_start(console);
-        status = convert_raw_to_wave(r.in, r.out, raw_plan, size_known ? input_size : unknown_input_size,
+        status = convert_raw_to_wave(raw_in, r.out, raw_plan, size_known ? raw_size : unknown_input_size,
                                      progress);
     }
     return conversion_result(r, status);

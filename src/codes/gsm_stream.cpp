@@ -59,6 +59,50 @@ std::size_t make_samples(void* context, unsigned char* buffer, std::size_t size,
     return made;
 }
 
+void put_frame(GsmEncoding& e)
+{
+    const OutRoom room = out_room(*e.target, gsm_frame_bytes);
+    gsm_encode_frame(e.coder, e.pending, room.bytes);
+    out_commit(*e.target, gsm_frame_bytes);
+    e.pending_count = 0;
+}
+
+void take_sample(GsmEncoding& e, std::uint16_t value)
+{
+    e.pending[e.pending_count++] = static_cast<std::int16_t>(value);
+    if (e.pending_count == gsm_frame_samples) {
+        put_frame(e);
+    }
+}
+
+bool take_samples(void* context, const unsigned char* data, std::size_t length, bool last)
+{
+    GsmEncoding& e = *static_cast<GsmEncoding*>(context);
+    std::size_t i = 0;
+    if (e.has_low_byte && length > 0) {
+        take_sample(e, static_cast<std::uint16_t>(e.low_byte | data[0] << 8));
+        e.has_low_byte = false;
+        i = 1;
+    }
+    for (; i + 2 <= length; i += 2) {
+        take_sample(e, load_u16_le(data + i));
+    }
+    if (i < length) {
+        e.has_low_byte = true;
+        e.low_byte = data[i];
+    }
+    if (!last) {
+        return !e.target->error;
+    }
+    if (e.pending_count > 0) {
+        for (std::size_t k = e.pending_count; k < gsm_frame_samples; ++k) {
+            e.pending[k] = 0;
+        }
+        put_frame(e);
+    }
+    return out_close(*e.target);
+}
+
 } // namespace
 
 std::uint64_t gsm_decoded_bytes(GsmPacking packing, std::uint64_t coded_bytes, std::uint64_t limit)
@@ -85,4 +129,14 @@ bool in_open_gsm(InStream& pcm, GsmDecoding& decoding, InStream& source, GsmPack
     decoding.refused = 0;
     in_open_made(pcm, make_samples, &decoding);
     return decoding.coder.state != nullptr;
+}
+
+bool out_open_gsm(OutStream& pcm, GsmEncoding& encoding, OutStream& target)
+{
+    encoding.target = &target;
+    encoding.coder = gsm_frame_coder();
+    encoding.pending_count = 0;
+    encoding.has_low_byte = false;
+    out_open_taken(pcm, take_samples, &encoding);
+    return encoding.coder.state != nullptr;
 }

@@ -37,4 +37,21 @@ std::uint64_t gsm_decoded_bytes(GsmPacking packing, std::uint64_t coded_bytes, s
 bool in_open_gsm(InStream& pcm, GsmDecoding& decoding, InStream& source, GsmPacking packing,
                  std::uint64_t coded_bytes, std::uint64_t limit);
 
+// 16-bit PCM written as GSM 6.10 raw frames: what an output stream opened
+// by out_open_gsm is given, in samples signed little-endian, goes to the
+// target as a frame for every 160 samples; at the close a last part-frame
+// is filled up with silence, as sox does, and the target is closed.
+struct GsmEncoding {
+    OutStream* target = nullptr;
+    GsmCoder coder;
+    std::int16_t pending[gsm_frame_samples] = {};
+    std::size_t pending_count = 0;
+    bool has_low_byte = false; // a sample's first byte, its second still to come
+    unsigned char low_byte = 0;
+};
+
+// encoding must stay in place while pcm is written. False when libgsm
+// cannot start.
+bool out_open_gsm(OutStream& pcm, GsmEncoding& encoding, OutStream& target);
+
 #endif

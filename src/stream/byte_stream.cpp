@@ -120,11 +120,14 @@ void wait_for_writer(OutStream& out)
 }
 
 // Writes the buffer on this thread, after whatever the writer holds.
-bool write_here(OutStream& out)
+bool write_here(OutStream& out, bool last = false)
 {
     wait_for_writer(out);
-    if (!out.error && !write_block(out.file, out.buffer.get(), out.length)) {
-        out.error = true;
+    if (!out.error) {
+        const bool written = out.taker != nullptr
+                                 ? out.taker(out.taker_context, out.buffer.get(), out.length, last)
+                                 : write_block(out.file, out.buffer.get(), out.length);
+        out.error = !written;
     }
     out.length = 0;
     return !out.error;
@@ -305,6 +308,15 @@ bool out_open(OutStream& out, const char* name)
     return true;
 }
 
+void out_open_taken(OutStream& out, OutTaker taker, void* context)
+{
+    out = OutStream{};
+    out.taker = taker;
+    out.taker_context = context;
+    out.buffer.reset(new unsigned char[out_first_buffer_size + out_overrun]);
+    out.capacity = out_first_buffer_size;
+}
+
 bool out_open_standard(OutStream& out)
 {
     out = OutStream{};
@@ -338,8 +350,9 @@ bool out_flush(OutStream& out)
             return false;
         }
         // Once, as the output becomes a long one; without the large buffers
-        // or the thread the stream goes on writing for itself.
-        if (before < out_grow_after && out.flushed >= out_grow_after) {
+        // or the thread the stream goes on writing for itself. A taker
+        // does its own writing.
+        if (before < out_grow_after && out.flushed >= out_grow_after && out.taker == nullptr) {
             start_writer(out);
         }
         return true;
@@ -380,7 +393,7 @@ bool out_rewind(OutStream& out)
     if (!write_here(out)) {
         return false;
     }
-    if (std::fseek(out.file, 0, SEEK_SET) != 0) {
+    if (out.file == nullptr || std::fseek(out.file, 0, SEEK_SET) != 0) {
         out.error = true;
         return false;
     }
@@ -389,6 +402,11 @@ bool out_rewind(OutStream& out)
 
 bool out_close(OutStream& out)
 {
+    if (out.taker != nullptr) {
+        write_here(out, true);
+        out.taker = nullptr;
+        return !out.error;
+    }
     if (out.file == nullptr) {
         return !out.error;
     }

@@ -53,8 +53,16 @@ struct OutWriterStop {
     void operator()(OutWriter* writer) const; // waits for its last write
 };
 
+// Where a stream that writes no file of its own hands its bytes (an encoder
+// writing another stream): length bytes, and last once at the close, after
+// which it has nothing more to wait for. False when the bytes could not be
+// taken or written.
+using OutTaker = bool (*)(void* context, const unsigned char* data, std::size_t length, bool last);
+
 struct OutStream {
     std::FILE* file = nullptr;
+    OutTaker taker = nullptr; // in place of the file
+    void* taker_context = nullptr;
     std::unique_ptr<unsigned char[]> buffer; // capacity bytes, and out_overrun behind
     std::size_t capacity = 0;                // first small, then large
     std::size_t length = 0;
@@ -129,6 +137,9 @@ bool in_rewind(InStream& in);
 bool in_seek(InStream& in, std::uint64_t offset);
 
 bool out_open(OutStream& out, const char* name);
+
+// A stream whose bytes the taker takes; it never goes back.
+void out_open_taken(OutStream& out, OutTaker taker, void* context);
 
 // The process's standard output, in binary mode where the platform has a
 // text mode; closing the stream flushes it and leaves it open.

@@ -1,15 +1,17 @@
 """GSM 6.10 against sox, which decodes and encodes it with the same
 library (Debian's libgsm): WAV49 voicemail that sox writes converts to the
 A-law sox makes of it, and every way as the 16-bit PCM it decodes to; GSM
-WAVE files of another rate or channel count are refused as before. A build
-without libgsm (ORVANE_GSM=0, the Windows one) refuses GSM."""
+WAVE files of another rate or channel count are refused as before; raw
+.gsm files decode to sox's samples, and WAVE files encode to sox's frames,
+byte for byte. A build without libgsm (ORVANE_GSM=0, the Windows one)
+refuses GSM."""
 
 import os
 import shutil
 import struct
 import unittest
 
-from orvane_e2e import BANNER, TempDirTestCase
+from orvane_e2e import BANNER, TempDirTestCase, wave_bytes
 
 SOX = shutil.which("sox")
 NEEDS_SOX = unittest.skipUnless(SOX, "sox is not on PATH (Debian's package sox; scripts/install-deps installs it)")
@@ -19,6 +21,7 @@ TIMEOUT = 60
 
 GSM_INFO = b"Input format:  WAVe GSM 8000 Hz Mono\nOutput format: aLaw 8000 Hz Mono\n\n"
 FORMAT_49 = b"Cannot convert wave format 49.\n\n"
+NOT_IN_BUILD = b"GSM is not in this build of the program.\n\n"
 
 
 def chunks(image):
@@ -147,6 +150,95 @@ class Wav49Input(GsmCase):
                 self.assertFalse(os.path.exists(self.path(name[:-4] + ".711")))
 
 
+@NEEDS_SOX
+@NEEDS_GSM
+class RawGsm(GsmCase):
+    def speech_like(self, name, seconds, *format_options):
+        self.sox("-R", "-n", "-r", "8000", "-c", "1", *format_options, name,
+                 "synth", seconds, "sine", "200-3000", "sine", "440", "remix", "-", "vol", "0.7")
+
+    def test_wave_to_gsm_is_what_sox_makes(self):
+        # whole frames; a last part-frame, padded with silence; a single
+        # sample; no samples at all
+        for seconds in ("1", "1.0137", "0.000125", None):
+            with self.subTest(seconds=seconds):
+                if seconds is None:
+                    self.write("in.wav", wave_bytes(b""))
+                else:
+                    self.speech_like("in.wav", seconds, "-b", "16")
+                theirs = self.sox("-D", "in.wav", "-t", "gsm", "-")
+                self.assertEqual(len(theirs) % 33, 0)
+                result = self.convert("in.wav", "-o", "out.gsm")
+                self.assertTrue(result.stdout.startswith(
+                    BANNER + b"Input format:  WAVe 16-Bit 8000 Hz Mono\nOutput format: GSM 8000 Hz Mono\n\n"),
+                    result)
+                self.assertEqual(self.read("out.gsm"), theirs)
+                # -t gsm, in either case, and the default name it gives
+                self.convert("in.wav", "-t", "GSM")
+                self.assertEqual(self.read("in.gsm"), theirs)
+                result = self.run_program("in.wav", "-t", "gsm", "-o", "-", timeout=TIMEOUT)
+                self.assert_status(result, 0)
+                self.assertEqual(result.stdout, theirs)
+
+    def test_every_wave_goes_to_gsm_through_the_g711_stages(self):
+        # A 44100 Hz stereo file becomes the 8000 Hz values that -g gives
+        # for A-law, a frame for every 160 of them.
+        self.sox("-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "in.wav", "synth", "0.5",
+                 "sine", "300", "sine", "700", "vol", "0.5")
+        self.convert("in.wav", "-g", "-o", "values.la")
+        values = len(self.read("values.la"))
+        self.convert("in.wav", "-o", "out.gsm")
+        self.assertEqual(len(self.read("out.gsm")), (values + 159) // 160 * 33)
+        # and it sounds like the file: sox decodes it to the A-law that the
+        # program made, within GSM's loss
+        decoded = self.sox("-t", "gsm", "out.gsm", "-t", "s16", "-")
+        levels = struct.unpack("<%dh" % (len(decoded) // 2), decoded)
+        loud = sum(1 for v in levels[400:values] if abs(v) > 2000)
+        self.assertGreater(loud, (values - 400) // 3)
+
+    def test_gsm_to_wave_is_sox_decoding(self):
+        self.speech_like("in.gsm", "1.0137")
+        theirs = "theirs.wav"
+        self.sox("-D", "-t", "gsm", "in.gsm", "-e", "signed-integer", "-b", "16", theirs)
+        result = self.convert("in.gsm")
+        self.assertTrue(result.stdout.startswith(
+            BANNER + b"Input format:  GSM 8000 Hz Mono\nOutput format: WAVe 16-Bit 8000 Hz Mono\n\n"), result)
+        self.assertEqual(self.read("in.WAV"), self.read(theirs))
+        # by -t, whatever the name, and from a pipe
+        shutil.copy(self.path("in.gsm"), self.path("prompt.raw"))
+        self.convert("-t", "gsm", "prompt.raw", "-o", "named.wav")
+        self.assertEqual(self.read("named.wav"), self.read(theirs))
+        with open(self.path("in.gsm"), "rb") as stdin:
+            self.convert("-t", "gsm", "-", "-o", "pipe.wav", stdin=stdin)
+        self.assertEqual(self.read("pipe.wav"), self.read(theirs))
+        # other widths and rates: as many samples as the rate gives
+        self.convert("in.gsm", "-q8", "-f22", "-o", "22.wav")
+        frames = len(self.read("in.gsm")) // 33
+        self.assertEqual(self.sox("22.wav", "-t", "u8", "-").__len__(), frames * 160 * 22050 // 8000)
+
+    def test_broken_and_cut_frames(self):
+        self.speech_like("in.gsm", "0.2")
+        frames = self.read("in.gsm")
+        self.assertEqual(len(frames), 10 * 33)
+        # A frame libgsm refuses (its signature is not 0xD) becomes silence
+        # and leaves the decoder as it was: the frames behind it decode as
+        # if it had not been there.
+        broken = bytearray(frames)
+        broken[3 * 33] = 0x20 | (broken[3 * 33] & 0x0F)
+        self.write("without.gsm", frames[:3 * 33] + frames[4 * 33:])
+        self.convert("without.gsm", "-o", "without.wav")
+        samples = self.read("without.wav")[44:]
+        expected = samples[:3 * 320] + bytes(320) + samples[3 * 320:]
+        for label, content in (("broken", bytes(broken)), ("broken and cut", bytes(broken) + frames[:32])):
+            with self.subTest(label):
+                self.write("case.gsm", content)
+                self.convert("case.gsm", "-o", "case.wav")
+                self.assertEqual(self.read("case.wav")[44:], expected)
+        self.write("cut.gsm", frames[:20])
+        self.convert("cut.gsm", "-o", "cut.wav")
+        self.assertEqual(self.read("cut.wav")[40:], struct.pack("<I", 0))
+
+
 @unittest.skipIf(GSM_BUILD, "a build with libgsm")
 class WithoutGsm(TempDirTestCase):
     def test_a_gsm_wave_gets_the_format_message(self):
@@ -158,3 +250,15 @@ class WithoutGsm(TempDirTestCase):
         result = self.run_program("vm.wav", timeout=TIMEOUT)
         self.assertEqual((result.status, result.stdout, result.stderr), (1, BANNER, FORMAT_49), result)
         self.assertFalse(os.path.exists(self.path("vm.711")))
+
+    def test_raw_gsm_is_refused(self):
+        self.write("prompt.gsm", bytes([0xD0]) * 330)
+        self.write("in.wav", struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + 4, b"WAVE", b"fmt ", 16, 1, 1, 8000,
+                                         16000, 2, 16, b"data", 4) + bytes(4))
+        for args in (["prompt.gsm"], ["-t", "gsm", "prompt.raw"], ["in.wav", "-t", "gsm"], ["in.wav", "-o", "x.GSM"]):
+            with self.subTest(args=args):
+                if args[-1] == "prompt.raw":
+                    shutil.copy(self.path("prompt.gsm"), self.path("prompt.raw"))
+                result = self.run_program(*args, timeout=TIMEOUT)
+                self.assertEqual((result.status, result.stdout, result.stderr), (1, BANNER, NOT_IN_BUILD), result)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["in.wav", "prompt.gsm", "prompt.raw"])

@@ -351,6 +351,43 @@ TEST(ReadArguments, HighFidelityAnywhere)
     EXPECT_EQ(r.options.input_name, "a.711");
 }
 
+TEST(ReadArguments, RawKindByName)
+{
+    const struct {
+        std::vector<const char*> arguments;
+        const RawKind* kind;
+        ArgumentsEnd end;
+        const char* refused;
+    } rows[] = {
+        {{"a.711"}, nullptr, ArgumentsEnd::proceed, ""},
+        {{"-t", "gsm", "a.raw"}, &gsm_kind(), ArgumentsEnd::proceed, ""},
+        {{"a.raw", "-tGSM"}, &gsm_kind(), ArgumentsEnd::proceed, ""},
+        {{"-T", "La", "a.gsm"}, &isdn_alaw_kind(), ArgumentsEnd::proceed, ""},
+        {{"-t", "gsm", "-t", "la"}, &isdn_alaw_kind(), ArgumentsEnd::proceed, ""}, // the last counts
+        {{"-t", "gsm6", "a.raw"}, nullptr, ArgumentsEnd::wrong_kind, "gsm6"},
+        {{"-t", "", "a.raw"}, nullptr, ArgumentsEnd::wrong_kind, ""},
+        {{"a.raw", "-t"}, nullptr, ArgumentsEnd::wrong_kind, ""},
+    };
+    for (const auto& row : rows) {
+        const Arguments r = read(row.arguments);
+        EXPECT_EQ(r.end, row.end) << describe(row.arguments);
+        EXPECT_EQ(r.refused_text, row.refused) << describe(row.arguments);
+        if (row.end == ArgumentsEnd::proceed) {
+            EXPECT_EQ(r.options.kind, row.kind) << describe(row.arguments);
+        }
+    }
+}
+
+TEST(RawKinds, NamedByTheirExtensionInAnyCase)
+{
+    EXPECT_EQ(raw_kind_named_by("prompt.gsm"), &gsm_kind());
+    EXPECT_EQ(raw_kind_named_by("dir/PROMPT.Gsm"), &gsm_kind());
+    EXPECT_EQ(raw_kind_named_by("prompt.gsm.711"), nullptr);
+    EXPECT_EQ(raw_kind_named_by("prompt.711"), nullptr); // ISDN captures keep today's meaning
+    EXPECT_EQ(raw_kind_named_by("gsm"), nullptr);
+    EXPECT_EQ(raw_kind_named_by(".gsm"), nullptr);
+}
+
 // A second name ends the run where it stands, as an invalid value does:
 // whatever comes after it is not looked at.
 TEST(ReadArguments, OneInputNamePerRun)
