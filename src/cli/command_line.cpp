@@ -83,6 +83,7 @@ Arguments read_arguments(int argc, const char* const* argv)
             continue;
         }
         if (std::strcmp(arg, "--help") == 0) {
+            result.long_help = true;
             return stop(ArgumentsEnd::show_usage, 0);
         }
         if (std::strcmp(arg, "--version") == 0) {

@@ -58,6 +58,7 @@ struct Arguments {
     ArgumentsEnd end = ArgumentsEnd::proceed;
     std::int32_t refused_value = 0; // the -q or -f value that was refused
     std::string refused_text;       // the -t value that was refused
+    bool long_help = false;         // --help: the usage and the options beyond it
     ConvertOptions options;
 };
 

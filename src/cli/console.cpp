@@ -1,6 +1,7 @@
 #include "cli/console.h"
 
 #include "cli/console_stream.h"
+#include "codes/gsm_frames.h"
 
 #include <cstdarg>
 #include <string>
@@ -25,6 +26,19 @@ const char usage_text[] = "Convert ISDN aLaw to WAV and vice versa. The format o
                           "\n"
                           "Note: By WAV to aLaw conversion, -f and -q are ignored,\n"
                           "\n";
+
+const char more_options_text[] =
+    "More options:\n"
+    "  -t<kind>     raw kind: la (ISDN aLaw, the default) or gsm (GSM 6.10,\n"
+    "               33-byte frames%s); the kind of a raw <infile>, or of\n"
+    "               the output of a WAV <infile>. A name ending in .gsm is gsm.\n"
+    "               WAV to gsm gives <infile>.gsm\n"
+    "  -g           G.711's levels and band-limited rate changes\n"
+    "  -o -         write to standard output; <infile> - reads standard input\n"
+    "  --version    show the version only\n"
+    "\n"
+    "WAV input may be GSM 6.10 (WAV49 voicemail)%s.\n"
+    "\n";
 
 // "%3d\r" by hand for the numbers a display mostly shows: formatting them
 // through printf was two fifths of the instructions of a run on a short file.
@@ -88,6 +102,12 @@ void print_banner(Console& console)
 void print_usage(Console& console, const char* program_name)
 {
     write_console_text(console.out, format_text(usage_text, program_name));
+}
+
+void print_more_options(Console& console)
+{
+    const char* const absent = gsm_in_build ? "" : ", not in this build";
+    std::fprintf(console.out, more_options_text, absent, absent);
 }
 
 int fatal_error(Console& console, const char* format, ...)

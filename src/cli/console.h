@@ -23,6 +23,8 @@ struct Console {
 
 void print_banner(Console& console);
 void print_usage(Console& console, const char* program_name);
+// What --help adds to the usage: the options beyond it.
+void print_more_options(Console& console);
 
 // Writes the message (unless silent) to the error stream and returns the
 // exit status 1, which the caller hands straight back to end the run.

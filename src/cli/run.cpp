@@ -117,6 +117,9 @@ int arguments_end(Console& console, const Arguments& arguments, const char* prog
     switch (arguments.end) {
     case ArgumentsEnd::show_usage:
         print_usage(console, program_name);
+        if (arguments.long_help) {
+            print_more_options(console);
+        }
         return 0;
     case ArgumentsEnd::show_version:
     case ArgumentsEnd::proceed:

@@ -36,6 +36,24 @@ USAGE = (
 )
 
 
+def more_options():
+    """What --help prints after the usage text; a build without libgsm
+    (ORVANE_GSM=0) says so of GSM."""
+    absent = b"" if os.environ.get("ORVANE_GSM") == "1" else b", not in this build"
+    return (
+        b"More options:\n"
+        b"  -t<kind>     raw kind: la (ISDN aLaw, the default) or gsm (GSM 6.10,\n"
+        b"               33-byte frames" + absent + b"); the kind of a raw <infile>, or of\n"
+        b"               the output of a WAV <infile>. A name ending in .gsm is gsm.\n"
+        b"               WAV to gsm gives <infile>.gsm\n"
+        b"  -g           G.711's levels and band-limited rate changes\n"
+        b"  -o -         write to standard output; <infile> - reads standard input\n"
+        b"  --version    show the version only\n"
+        b"\n"
+        b"WAV input may be GSM 6.10 (WAV49 voicemail)" + absent + b".\n"
+        b"\n")
+
+
 def program_command():
     command = os.environ.get("ORVANE_COMMAND")
     if not command:

@@ -459,6 +459,24 @@ TEST(RunEndsAtTheArguments, TextsAndStatus)
     }
 }
 
+// --help, and only --help, goes on after the usage with the options beyond
+// it, GSM's kind among them.
+TEST(RunEndsAtTheArguments, LongHelpAddsTheOptionsBeyondTheUsage)
+{
+    for (const char* option : {"--help", "-h", "-?"}) {
+        const char* argv[] = {"prog", option};
+        CapturedConsole captured;
+        EXPECT_EQ(run(2, argv, captured.console), 0) << option;
+        const std::string out = captured.printed_out();
+        const std::string::size_type more = out.find("\nMore options:\n  -t<kind>");
+        EXPECT_EQ(more != std::string::npos, std::string(option) == "--help") << option;
+        if (more != std::string::npos) {
+            EXPECT_GT(more, out.find("\nUsage   : prog <infile> [options]\n")) << option;
+            EXPECT_NE(out.find("or gsm (GSM 6.10", more), std::string::npos) << option;
+        }
+    }
+}
+
 TEST(ReplaceExtension, ExtensionOfTheLastComponent)
 {
     const struct {
