@@ -13,10 +13,12 @@
 //   7     the input is named "in.WAV" instead of "in", so that an A-law
 //         input's default output name is the input itself
 //
-// Each input runs three times with those options: from the file, from the
+// Each input runs five times with those options: from the file, from the
 // file again with -g (G.711's levels and band-limited rate changes), and
 // through a FIFO under the same name that a thread fills, so that detection
-// from the read-ahead and the streamed WAVE data meet every input as well.
+// from the read-ahead and the streamed WAVE data meet every input as well;
+// then from the file and through the FIFO with -t gsm, which reads a raw
+// input as GSM 6.10 frames and writes a WAVE input as such frames.
 //
 // Besides the sanitizers' own checks the target aborts when a run ends with
 // a status other than 0 or 1, or leaves a file descriptor open.
@@ -203,13 +205,16 @@ void stop_pipe_writer(PipeWriter& writer)
 }
 
 void run_once(const FuzzFolder& f, unsigned options, const std::string& input, PipeWriter* writer,
-              bool g711 = false)
+              bool g711 = false, bool gsm = false)
 {
     static const char* const rates[] = {"-f8", "-f11", "-f22", "-f44"};
     std::vector<std::string> arguments = {"orvane", input, (options & 1u) != 0 ? "-q8" : "-q16",
                                           rates[(options >> 1) & 3u]};
     if (g711) {
         arguments.push_back("-g");
+    }
+    if (gsm) {
+        arguments.push_back("-tgsm");
     }
     if ((options & 8u) != 0) {
         arguments.push_back("-s");
@@ -268,5 +273,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PipeWriter writer;
     start_pipe_writer(writer, input, data + 1, size - 1);
     run_once(f, options, input, &writer);
+
+    if (!write_file(input, data + 1, size - 1)) {
+        std::perror(input.c_str());
+        std::abort();
+    }
+    run_once(f, options, input, nullptr, false, true);
+    PipeWriter gsm_writer;
+    start_pipe_writer(gsm_writer, input, data + 1, size - 1);
+    run_once(f, options, input, &gsm_writer, false, true);
     return 0;
 }
