@@ -83,8 +83,7 @@ Arguments read_arguments(int argc, const char* const* argv)
             continue;
         }
         if (std::strcmp(arg, "--help") == 0) {
-            result.long_help = true;
-            return stop(ArgumentsEnd::show_usage, 0);
+            return stop(ArgumentsEnd::show_help, 0);
         }
         if (std::strcmp(arg, "--version") == 0) {
             return stop(ArgumentsEnd::show_version, 0);
@@ -99,7 +98,8 @@ Arguments read_arguments(int argc, const char* const* argv)
         // An option that takes a value and has none in its own argument
         // takes the next one, as getopt does ("-o out.wav", "-f 22"). As the
         // last argument it keeps its empty value.
-        const bool takes_value = letter == 'O' || letter == 'Q' || letter == 'F' || letter == 'T';
+        const bool takes_value =
+            letter == 'O' || letter == 'Q' || letter == 'F' || letter == 'T' || letter == 'E';
         if (takes_value && *rest == '\0' && i + 1 < argc) {
             rest = argv[++i];
         }
@@ -128,15 +128,22 @@ Arguments read_arguments(int argc, const char* const* argv)
             options.wave_rate = rate;
             break;
         }
-        case 'S':
-            options.silent = true;
-            break;
         case 'T':
             options.kind = find_raw_kind(rest);
             if (options.kind == nullptr) {
                 result.refused_text = rest;
                 return stop(ArgumentsEnd::wrong_kind, 0);
             }
+            break;
+        case 'E':
+            options.coding = find_wave_coding(rest);
+            if (options.coding == nullptr) {
+                result.refused_text = rest;
+                return stop(ArgumentsEnd::wrong_coding, 0);
+            }
+            break;
+        case 'S':
+            options.silent = true;
             break;
         case 'G':
             options.g711 = true;
@@ -148,15 +155,33 @@ Arguments read_arguments(int argc, const char* const* argv)
     return result;
 }
 
-std::string replace_extension(const std::string& name, const char* extension)
+namespace {
+
+// Where the extension of the name's last component starts (its dot), or
+// npos when it has none: dots in folder names do not count.
+std::string::size_type extension_start(const std::string& name)
 {
     const std::string::size_type folder_end = name.find_last_of(path_separators);
     const std::string::size_type component = folder_end == std::string::npos ? 0 : folder_end + 1;
     const std::string::size_type dot = name.rfind('.');
-    if (dot == std::string::npos || dot < component) {
+    return dot == std::string::npos || dot < component ? std::string::npos : dot;
+}
+
+} // namespace
+
+std::string replace_extension(const std::string& name, const char* extension)
+{
+    const std::string::size_type dot = extension_start(name);
+    if (dot == std::string::npos) {
         return name + extension;
     }
     return name.substr(0, dot) + extension;
+}
+
+const RawKind* raw_kind_of_name(const std::string& name)
+{
+    const std::string::size_type dot = extension_start(name);
+    return dot == std::string::npos ? nullptr : raw_kind_of_extension(name.c_str() + dot);
 }
 
 std::string default_output_name(const std::string& input_name, bool wave_input, const RawKind& output_kind)

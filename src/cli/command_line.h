@@ -4,6 +4,7 @@
 #define ORVANE_COMMAND_LINE_H
 
 #include "codes/raw_kinds.h"
+#include "wave/output_codings.h"
 
 #include <cstdint>
 #include <string>
@@ -14,11 +15,12 @@ struct ConvertOptions {
     std::string input_name;
     bool has_output_name = false; // an empty given name is still a name
     std::string output_name;
-    std::int32_t wave_bits = 16;   // WAVE output width: 8 or 16
-    std::int32_t wave_rate = 8000; // WAVE output rate: 8000, 11025, 22050, 44100
-    bool silent = false;           // -s: no failure messages or information line from here on
-    bool g711 = false;             // -g: G.711's levels and band-limited rate changes
-    const RawKind* kind = nullptr; // -t: the raw input's kind, or a WAVE input's raw output's
+    std::int32_t wave_bits = 16;        // WAVE output width: 8 or 16
+    std::int32_t wave_rate = 8000;      // WAVE output rate: 8000, 11025, 22050, 44100
+    bool silent = false;                // -s: no failure messages or information line from here on
+    bool g711 = false;                  // -g: G.711's levels and band-limited rate changes
+    const RawKind* kind = nullptr;      // -t: the raw side's kind; nullptr: by the names, or ISDN A-law
+    const WaveCoding* coding = nullptr; // -e: the WAVE output's coding; nullptr or PCM: PCM of -q's width
 };
 
 // Reads a decimal the way the C library's integer conversion does (white
@@ -43,12 +45,14 @@ constexpr const char* path_separators = "/";
 // Where reading the arguments stopped.
 enum class ArgumentsEnd {
     proceed,      // every argument read; the run goes on
-    show_usage,   // -h, -? or --help; exit status 0
+    show_usage,   // -h or -?; exit status 0
+    show_help,    // --help: the usage and the options beyond it; exit status 0
     show_version, // --version: the banner says it; exit status 0
     wrong_bits,   // a -q value other than 8 or 16
     wrong_rate,   // a -f value that is not one of the accepted rates
     second_input, // a second input name
     wrong_kind,   // a -t value that names no raw kind
+    wrong_coding, // an -e value that names no WAVE coding
 };
 
 // What the arguments held up to the stop: an option acts as it is reached,
@@ -57,8 +61,7 @@ enum class ArgumentsEnd {
 struct Arguments {
     ArgumentsEnd end = ArgumentsEnd::proceed;
     std::int32_t refused_value = 0; // the -q or -f value that was refused
-    std::string refused_text;       // the -t value that was refused
-    bool long_help = false;         // --help: the usage and the options beyond it
+    std::string refused_text;       // the -t or -e value that was refused
     ConvertOptions options;
 };
 
@@ -73,5 +76,9 @@ std::string replace_extension(const std::string& name, const char* extension);
 // extension of the output, the raw kind's for a WAVE input and ".WAV" for
 // a raw one.
 std::string default_output_name(const std::string& input_name, bool wave_input, const RawKind& output_kind);
+
+// The raw kind that the extension of a name's last component means, in any
+// case; nullptr when it means none (or has none).
+const RawKind* raw_kind_of_name(const std::string& name);
 
 #endif

@@ -1,7 +1,6 @@
 #include "cli/console.h"
 
 #include "cli/console_stream.h"
-#include "codes/gsm_frames.h"
 
 #include <cstdarg>
 #include <string>
@@ -26,19 +25,6 @@ const char usage_text[] = "Convert ISDN aLaw to WAV and vice versa. The format o
                           "\n"
                           "Note: By WAV to aLaw conversion, -f and -q are ignored,\n"
                           "\n";
-
-const char more_options_text[] =
-    "More options:\n"
-    "  -t<kind>     raw kind: la (ISDN aLaw, the default) or gsm (GSM 6.10,\n"
-    "               33-byte frames%s); the kind of a raw <infile>, or of\n"
-    "               the output of a WAV <infile>. A name ending in .gsm is gsm.\n"
-    "               WAV to gsm gives <infile>.gsm\n"
-    "  -g           G.711's levels and band-limited rate changes\n"
-    "  -o -         write to standard output; <infile> - reads standard input\n"
-    "  --version    show the version only\n"
-    "\n"
-    "WAV input may be GSM 6.10 (WAV49 voicemail)%s.\n"
-    "\n";
 
 // "%3d\r" by hand for the numbers a display mostly shows: formatting them
 // through printf was two fifths of the instructions of a run on a short file.
@@ -106,8 +92,25 @@ void print_usage(Console& console, const char* program_name)
 
 void print_more_options(Console& console)
 {
-    const char* const absent = gsm_in_build ? "" : ", not in this build";
-    std::fprintf(console.out, more_options_text, absent, absent);
+    std::string text =
+        "More options:\n"
+        "          -g           high fidelity: G.711's levels and encoder, band-limited\n"
+        "                       rate changes (always so for kinds and codings but la and PCM)\n"
+        "          -t<kind>     raw kind of <infile>, or of the output of a WAV <infile>:\n";
+    const RawKindList kinds = raw_kind_list();
+    for (std::size_t i = 0; i < kinds.count; ++i) {
+        const RawKind& kind = kinds.rows[i];
+        text += format_text("            %-4s %-38s <infile>%s\n", kind.name, kind.help_text, kind.extension);
+    }
+    text += "                       (the default output name of a WAV <infile>; a raw <infile>\n"
+            "                       gives <infile>.WAV), also by the name's extension; 8000 Hz\n"
+            "          -e<coding>   WAV coding: signed or unsigned (PCM, by -q), a-law or\n"
+            "                       mu-law (also u-law); ignored by WAV to raw conversion\n"
+            "          -            as <infile>: standard input, written to standard output\n"
+            "          -o -         write to standard output\n"
+            "          --version    show the version only\n"
+            "\n";
+    write_console_text(console.out, text);
 }
 
 int fatal_error(Console& console, const char* format, ...)
@@ -160,6 +163,15 @@ void print_wave_info_line(Console& console, const WaveLine& input, const RawKind
     }
     std::fprintf(console.out, "Input format:  WAVe %s %ld Hz %s\nOutput format: %s 8000 Hz Mono\n\n", width,
                  static_cast<long>(input.rate), input.channels == 1 ? "Mono" : "Stereo", output.info_name);
+}
+
+void print_raw_to_raw_info_line(Console& console, const RawKind& input, const RawKind& output)
+{
+    if (console.silent) {
+        return;
+    }
+    std::fprintf(console.out, "Input format:  %s 8000 Hz Mono\nOutput format: %s 8000 Hz Mono\n\n",
+                 input.info_name, output.info_name);
 }
 
 void progress_start(Console& console)

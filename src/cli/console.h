@@ -23,7 +23,9 @@ struct Console {
 
 void print_banner(Console& console);
 void print_usage(Console& console, const char* program_name);
-// What --help adds to the usage: the options beyond it.
+
+// What --help adds after the usage: every option beyond it, with the raw
+// kinds and the WAVE codings as their tables have them.
 void print_more_options(Console& console);
 
 // Writes the message (unless silent) to the error stream and returns the
@@ -49,6 +51,7 @@ struct WaveLine {
 // them.
 void print_raw_info_line(Console& console, const RawKind& input, const WaveCoding& output, std::int32_t rate);
 void print_wave_info_line(Console& console, const WaveLine& input, const RawKind& output);
+void print_raw_to_raw_info_line(Console& console, const RawKind& input, const RawKind& output);
 
 // The display goes out at once when it starts, and after that at most once
 // per progress_interval: every number is written, but a short run does not

@@ -4,6 +4,7 @@
 #include "cli/file_names.h"
 #include "cli/standard_streams.h"
 #include "codes/gsm_stream.h"
+#include "convert/raw_to_raw.h"
 #include "convert/raw_to_wave.h"
 #include "convert/wave_plan.h"
 #include "convert/wave_to_raw.h"
@@ -109,6 +110,18 @@ int conversion_result(Run& r, ConvertStatus status)
     return 0;
 }
 
+// The words of -t as a list: "la, al, ul, lu or sln".
+std::string kind_names()
+{
+    const RawKindList kinds = raw_kind_list();
+    std::string names;
+    for (std::size_t i = 0; i < kinds.count; ++i) {
+        names += i == 0 ? "" : i + 1 == kinds.count ? " or " : ", ";
+        names += kinds.rows[i].name;
+    }
+    return names;
+}
+
 // The usage, the version (the banner has said it) or the failure that
 // ended the arguments.
 int arguments_end(Console& console, const Arguments& arguments, const char* program_name)
@@ -117,9 +130,10 @@ int arguments_end(Console& console, const Arguments& arguments, const char* prog
     switch (arguments.end) {
     case ArgumentsEnd::show_usage:
         print_usage(console, program_name);
-        if (arguments.long_help) {
-            print_more_options(console);
-        }
+        return 0;
+    case ArgumentsEnd::show_help:
+        print_usage(console, program_name);
+        print_more_options(console);
         return 0;
     case ArgumentsEnd::show_version:
     case ArgumentsEnd::proceed:
@@ -130,16 +144,12 @@ int arguments_end(Console& console, const Arguments& arguments, const char* prog
         return fatal_error(console, "Wrong sample frequency value %d\n\n", value);
     case ArgumentsEnd::second_input:
         return fatal_error(console, "More than one input filename\n\n");
-    case ArgumentsEnd::wrong_kind: {
-        std::string names;
-        const RawKindList kinds = raw_kind_list();
-        for (std::size_t i = 0; i < kinds.count; ++i) {
-            names += i == 0 ? "" : i + 1 == kinds.count ? " or " : ", ";
-            names += kinds.rows[i].name;
-        }
-        return fatal_error(console, "Wrong type value %s, must be %s\n\n", arguments.refused_text.c_str(),
-                           names.c_str());
-    }
+    case ArgumentsEnd::wrong_coding:
+        return fatal_error(console, "Wrong WAV coding %s, must be %s\n\n", arguments.refused_text.c_str(),
+                           wave_coding_words().c_str());
+    case ArgumentsEnd::wrong_kind:
+        return fatal_error(console, "Wrong raw kind %s, must be %s\n\n", arguments.refused_text.c_str(),
+                           kind_names().c_str());
     }
     return 0;
 }
@@ -157,6 +167,18 @@ WaveLine input_line(const WaveLayout& layout)
     line.rate = static_cast<std::int32_t>(layout.format.sample_rate);
     line.channels = layout.format.channels;
     return line;
+}
+
+// A raw output of GSM frames is made of the 16-bit levels written to
+// r.gsm_out, a frame for every 160; any other goes straight to r.out.
+bool open_raw_output(Run& r, const RawKind& kind)
+{
+    return !kind.gsm_frames || out_open_gsm(r.gsm_out, r.gsm_encoding, r.out);
+}
+
+OutStream& raw_output(Run& r, const RawKind& kind)
+{
+    return kind.gsm_frames ? r.gsm_out : r.out;
 }
 
 } // namespace
@@ -221,17 +243,23 @@ int run(int argc, const char* const* argv, Console& console)
     if (detection.kind == InputKind::other_format) {
         return fatal_error(console, "Not a raw A-law or WAVE file: %s\n", input_name);
     }
-    // The raw side's kind: -t's, else the one a name means (a raw input's
-    // own, a WAVE input's -o), else ISDN A-law.
-    const RawKind* named = !wave_input               ? raw_kind_named_by(input_name)
-                           : options.has_output_name ? raw_kind_named_by(options.output_name.c_str())
-                                                     : nullptr;
-    const RawKind& raw_kind = options.kind != nullptr ? *options.kind
-                              : named != nullptr      ? *named
-                                                      : isdn_alaw_kind();
-    if (raw_kind.gsm_frames && !gsm_in_build) {
+    // The raw side's kind: -t's; or else the name's on that side, -o's for
+    // a WAVE input and the input's own for a raw one; or else ISDN A-law. A
+    // raw input whose -o names a kind becomes that kind directly.
+    const RawKind* output_kind = options.has_output_name ? raw_kind_of_name(options.output_name) : nullptr;
+    const RawKind* input_kind = raw_kind_of_name(options.input_name);
+    const RawKind& raw_kind = options.kind != nullptr                ? *options.kind
+                              : wave_input && output_kind != nullptr ? *output_kind
+                              : !wave_input && input_kind != nullptr ? *input_kind
+                                                                     : isdn_alaw_kind();
+    const bool raw_to_raw = !wave_input && output_kind != nullptr;
+    if ((raw_kind.gsm_frames || (raw_to_raw && output_kind->gsm_frames)) && !gsm_in_build) {
         return fatal_error(console, "GSM is not in this build of the program.\n\n");
     }
+    // -e's G.711 coding, or PCM of -q's width.
+    const WaveCoding& coding = options.coding != nullptr && options.coding->law != CodeLaw::linear
+                                   ? *options.coding
+                                   : pcm_coding(options.wave_bits);
     // Raw GSM is read as the 16-bit levels it decodes to: whole frames only.
     InStream& raw_in = raw_kind.gsm_frames ? r.gsm_in : r.in;
     std::uint64_t raw_size = input_size;
@@ -242,8 +270,7 @@ int run(int argc, const char* const* argv, Console& console)
         }
     }
     WaveInspection inspection;
-    const RawPlan raw_plan =
-        plan_raw_input(raw_kind, pcm_coding(options.wave_bits), options.wave_rate, options.g711);
+    const RawPlan raw_plan = plan_raw_input(raw_kind, coding, options.wave_rate, options.g711);
     if (wave_input) {
         inspection = inspect_wave_input(r.in, detection);
         if (inspection.check != WaveCheck::ok) {
@@ -258,7 +285,7 @@ int run(int argc, const char* const* argv, Console& console)
             !open_decoded_wave(r.decoded, r.in, inspection.layout, size_known ? input_size : UINT64_MAX)) {
             return fatal_error(console, "Error reading %s\n", input_name);
         }
-    } else if (size_known && !raw_input_fits_wave(raw_size, raw_plan)) {
+    } else if (size_known && !raw_to_raw && !raw_input_fits_wave(raw_size, raw_plan)) {
         return fatal_error(console, "Input too large for a WAV file: %s\n", input_name);
     }
 
@@ -283,13 +310,19 @@ int run(int argc, const char* const* argv, Console& console)
         const bool decoded = inspection.layout.coding == SampleCoding::gsm;
         InStream& samples = decoded ? r.decoded.pcm : r.in;
         const WaveLayout& layout = decoded ? r.decoded.layout : inspection.layout;
-        // Raw GSM is made of the 16-bit levels, a frame for every 160.
-        if (raw_kind.gsm_frames && !out_open_gsm(r.gsm_out, r.gsm_encoding, r.out)) {
+        if (!open_raw_output(r, raw_kind)) {
             return fatal_error(console, "Error writing %s\n", output_name);
         }
-        OutStream& raw_out = raw_kind.gsm_frames ? r.gsm_out : r.out;
-        status = convert_wave_to_raw(samples, raw_out, layout,
+        status = convert_wave_to_raw(samples, raw_output(r, raw_kind), layout,
                                      plan_wave_input(layout, raw_kind, options.g711), progress);
+    } else if (raw_to_raw) {
+        print_raw_to_raw_info_line(console, raw_kind, *output_kind);
+        progress_start(console);
+        if (!open_raw_output(r, *output_kind)) {
+            return fatal_error(console, "Error writing %s\n", output_name);
+        }
+        status = convert_raw_to_raw(raw_in, raw_output(r, *output_kind), raw_kind, *output_kind,
+                                    size_known ? raw_size : 0, progress);
     } else {
         print_raw_info_line(console, raw_kind, *raw_plan.coding, raw_plan.rate);
         progress_start(console);

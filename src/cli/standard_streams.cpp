@@ -61,7 +61,7 @@ bool arguments_send_audio_to_standard_output(int argc, const char* const* argv)
     // either direction: "orvane rec.711 > rec.WAV" writes the file that
     // standard output is.
     const std::string& name = options.input_name;
-    const RawKind& kind = isdn_alaw_kind();
+    const RawKind& kind = options.kind != nullptr ? *options.kind : isdn_alaw_kind();
     return is_standard_stream_name(name) || is_standard_output(default_output_name(name, false, kind)) ||
            is_standard_output(default_output_name(name, true, kind));
 }

@@ -1,6 +1,7 @@
 #include "codes/code_expansion.h"
 
 #include "alaw/alaw_tables.h"
+#include "codes/code_carrier.h"
 #include "stream/byte_order.h"
 
 #include <cstring>
@@ -60,7 +61,11 @@ CodeExpansion init_code_expansion(const RawKind& kind, const WaveCoding& coding,
     // 8 bits, and 0x8000 - level, low byte first, at 16 bits (so the two
     // widths come out with opposite polarity, which the files this program
     // writes keep). Otherwise the kind's G.711 level in the coding's writer.
+    // Codes into a coding of codes are carried, without a level between.
     const LadderTables& tables = ladder_tables();
+    const bool carried =
+        levels == Levels::g711 && kind.law != CodeLaw::linear && coding.law != CodeLaw::linear;
+    const CodeCarrier carrier = init_code_carrier(kind.law, kind.line_order, coding.law, false);
     for (int code = 0; code < 256; ++code) {
         unsigned char* bytes = expansion.sample[code];
         const std::uint8_t unit = static_cast<std::uint8_t>(code);
@@ -71,6 +76,8 @@ CodeExpansion init_code_expansion(const RawKind& kind, const WaveCoding& coding,
             } else {
                 bytes[0] = static_cast<unsigned char>(level >> 8);
             }
+        } else if (carried) {
+            bytes[0] = carrier.table[code];
         } else {
             std::int16_t level = 0;
             kind.to_levels(&unit, 1, &level);

@@ -43,7 +43,8 @@ struct CodeExpansion {
 constexpr std::uint64_t pair_table_min_codes = 4 * 1024 * 1024;
 
 // For the repeat stage, and an input of the given number of codes of a kind
-// whose unit is one byte, written in a coding of at most two bytes.
+// whose unit is one byte, written in a coding of at most two bytes: with
+// G.711's levels a coding of codes takes each code carried over.
 CodeExpansion init_code_expansion(const RawKind& kind, const WaveCoding& coding, Levels levels,
                                   std::int32_t rate, std::uint64_t codes);
 

@@ -31,16 +31,32 @@ void alaw_line_codes(const std::int16_t* values, std::size_t count, std::uint8_t
 // up, clamped to 0 ... 255, no dither.
 std::uint8_t nearest_eight_bit(std::int16_t value);
 
-// The A-law code that G.711 assigns to a mu-law code (both as they stand in
-// a WAVE file).
+// The A-law code that G.711 assigns to a mu-law code, and the mu-law code
+// it assigns to an A-law code (Tables 3 and 4; codes as they stand in a
+// WAVE file).
 std::uint8_t mulaw_to_alaw(std::uint8_t code);
+std::uint8_t alaw_to_mulaw(std::uint8_t code);
+
+// G.711's mu-law code (as a WAVE file holds it) for a 16-bit value: the
+// value rounded to 14 bits, p = (value + 2) >> 2 (halves up, at most 8191),
+// the magnitude limited to 8159 and biased by 33, every bit inverted; as
+// sox encodes it. Every level that g711_mulaw_level gives encodes back to
+// its own code (0 to 0xFF).
+std::uint8_t mulaw_code(std::int16_t value);
+
+// The codes of count values: A-law and mu-law as a WAVE file holds them,
+// and mu-law bit-reversed for the line.
+void alaw_codes(const std::int16_t* values, std::size_t count, std::uint8_t* out);
+void mulaw_codes(const std::int16_t* values, std::size_t count, std::uint8_t* out);
+void mulaw_line_codes(const std::int16_t* values, std::size_t count, std::uint8_t* out);
 
 // The levels and mu-law's carried codes, as tables the loops index.
 struct G711Tables {
     std::int16_t alaw_level[256];
     std::int16_t mulaw_level[256];
-    std::uint8_t mulaw_line_code[256]; // mulaw_to_alaw, bit-reversed for the line
-    std::int16_t line_code_level[256]; // the level of an A-law line code (bit-reversed)
+    std::uint8_t mulaw_line_code[256];  // mulaw_to_alaw, bit-reversed for the line
+    std::int16_t line_code_level[256];  // the level of an A-law line code (bit-reversed)
+    std::int16_t mulaw_line_level[256]; // the level of a bit-reversed mu-law code
 };
 const G711Tables& g711_tables();
 

@@ -1,5 +1,6 @@
 #include "codes/raw_kinds.h"
 
+#include "codes/gsm_frames.h"
 #include "stream/byte_order.h"
 
 #include <cstring>
@@ -14,7 +15,30 @@ void line_codes_to_levels(const std::uint8_t* units, std::size_t count, std::int
     }
 }
 
-// 16-bit signed little-endian units are the levels themselves.
+void alaw_to_levels(const std::uint8_t* units, std::size_t count, std::int16_t* levels)
+{
+    const std::int16_t* level_of = g711_tables().alaw_level;
+    for (std::size_t i = 0; i < count; ++i) {
+        levels[i] = level_of[units[i]];
+    }
+}
+
+void mulaw_to_levels(const std::uint8_t* units, std::size_t count, std::int16_t* levels)
+{
+    const std::int16_t* level_of = g711_tables().mulaw_level;
+    for (std::size_t i = 0; i < count; ++i) {
+        levels[i] = level_of[units[i]];
+    }
+}
+
+void mulaw_line_to_levels(const std::uint8_t* units, std::size_t count, std::int16_t* levels)
+{
+    const std::int16_t* level_of = g711_tables().mulaw_line_level;
+    for (std::size_t i = 0; i < count; ++i) {
+        levels[i] = level_of[units[i]];
+    }
+}
+
 void linear_to_levels(const std::uint8_t* units, std::size_t count, std::int16_t* levels)
 {
     for (std::size_t i = 0; i < count; ++i) {
@@ -30,9 +54,19 @@ void levels_to_linear(const std::int16_t* levels, std::size_t count, std::uint8_
 }
 
 constexpr RawKind kinds[] = {
-    {"la", ".711", "aLaw", 1, CodeLaw::alaw, true, true, line_codes_to_levels, alaw_line_codes},
-    {"gsm", ".gsm", "GSM", 2, CodeLaw::linear, false, false, linear_to_levels, levels_to_linear, true,
-     ".gsm"},
+    {"la", ".711", ".la ", "aLaw", "ISDN aLaw, bit-reversed (default)", 1, CodeLaw::alaw, true, true,
+     line_codes_to_levels, alaw_line_codes},
+    {"al", ".alaw", ".alaw .al .alw ", "aLaw std", "aLaw in standard bit order", 1, CodeLaw::alaw, false,
+     false, alaw_to_levels, alaw_codes},
+    {"ul", ".ulaw", ".ulaw .ul .ulw .mu .mulaw ", "uLaw std", "uLaw (mu-law)", 1, CodeLaw::mulaw, false,
+     false, mulaw_to_levels, mulaw_codes},
+    {"lu", ".lu", ".lu ", "uLaw", "uLaw, bit-reversed", 1, CodeLaw::mulaw, true, false, mulaw_line_to_levels,
+     mulaw_line_codes},
+    {"sln", ".sln", ".sln .slin ", "sLin 16-Bit", "16-bit signed linear, little-endian", 2, CodeLaw::linear,
+     false, false, linear_to_levels, levels_to_linear},
+    {"gsm", ".gsm", ".gsm ", "GSM",
+     gsm_in_build ? "GSM 6.10, 33-byte frames" : "GSM 6.10 (not in this build)", 2, CodeLaw::linear, false,
+     false, linear_to_levels, levels_to_linear, true},
 };
 
 char lower(char c)
@@ -40,14 +74,15 @@ char lower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool same_text_any_case(const char* a, const char* b)
+// text, in any case, equals the first length characters of word.
+bool same_word(const char* text, const char* word, std::size_t length)
 {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (lower(*a) != lower(*b)) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] == '\0' || lower(text[i]) != word[i]) {
             return false;
         }
     }
-    return *a == *b;
+    return text[length] == '\0';
 }
 
 } // namespace
@@ -59,32 +94,34 @@ const RawKind& isdn_alaw_kind()
 
 const RawKind& gsm_kind()
 {
-    return kinds[1];
-}
-
-const RawKind* find_raw_kind(const char* name)
-{
-    for (const RawKind& kind : kinds) {
-        if (same_text_any_case(kind.name, name)) {
-            return &kind;
-        }
-    }
-    return nullptr;
-}
-
-const RawKind* raw_kind_named_by(const char* file_name)
-{
-    const std::size_t length = std::strlen(file_name);
-    for (const RawKind& kind : kinds) {
-        const std::size_t ending = kind.named_by == nullptr ? 0 : std::strlen(kind.named_by);
-        if (ending > 0 && length > ending && same_text_any_case(file_name + length - ending, kind.named_by)) {
-            return &kind;
-        }
-    }
-    return nullptr;
+    return kinds[5];
 }
 
 RawKindList raw_kind_list()
 {
     return {kinds, sizeof kinds / sizeof kinds[0]};
+}
+
+const RawKind* find_raw_kind(const char* name)
+{
+    for (const RawKind& kind : kinds) {
+        if (same_word(name, kind.name, std::strlen(kind.name))) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+const RawKind* raw_kind_of_extension(const char* extension)
+{
+    for (const RawKind& kind : kinds) {
+        for (const char* word = kind.extensions; *word != '\0';) {
+            const std::size_t length = std::strcspn(word, " ");
+            if (same_word(extension, word, length)) {
+                return &kind;
+            }
+            word += length + 1;
+        }
+    }
+    return nullptr;
 }

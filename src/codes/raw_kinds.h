@@ -14,7 +14,9 @@
 struct RawKind {
     const char* name;       // as -t takes it, in lower case
     const char* extension;  // of a default output name
+    const char* extensions; // the names that mean the kind, in lower case, each ending in a blank
     const char* info_name;  // in the information line
+    const char* help_text;  // what it is, in --help
     std::size_t unit_bytes; // bytes of one sample
     CodeLaw law;            // the G.711 law of its codes; linear for levels
     bool line_order;        // codes bit-reversed, as an ISDN line carries them
@@ -25,9 +27,6 @@ struct RawKind {
     // The file holds GSM 6.10 frames, which libgsm decodes into the units
     // (16-bit levels) and makes of them (codes/gsm_stream.h).
     bool gsm_frames = false;
-    // An extension that names the kind in a file name, in any case; nullptr
-    // for none.
-    const char* named_by = nullptr;
 };
 
 // ISDN A-law: the program's own kind, and the default.
@@ -36,16 +35,18 @@ const RawKind& isdn_alaw_kind();
 // GSM 6.10 in raw frames of 33 bytes (.gsm).
 const RawKind& gsm_kind();
 
-// The row that -t names (either case), or the one whose named_by extension
-// the file name has; nullptr for none.
-const RawKind* find_raw_kind(const char* name);
-const RawKind* raw_kind_named_by(const char* file_name);
-
 // Every row, the default first.
 struct RawKindList {
     const RawKind* rows;
     std::size_t count;
 };
 RawKindList raw_kind_list();
+
+// The kind of a -t value, in either case; nullptr for none.
+const RawKind* find_raw_kind(const char* name);
+
+// The kind that a name's extension (".alaw", with its dot, in any case)
+// means; nullptr for an extension that means none.
+const RawKind* raw_kind_of_extension(const char* extension);
 
 #endif

@@ -1,6 +1,7 @@
 #include "convert/raw_to_wave.h"
 
 #include "codes/code_expansion.h"
+#include "convert/raw_to_raw.h"
 #include "rate/rate_up.h"
 
 // The loops copy a code's whole repeated run and step on by its samples.
@@ -111,6 +112,10 @@ std::uint64_t expand_levels(InStream& in, OutStream& out, const RawPlan& plan, s
             const std::size_t got = unit <= most_unit_bytes ? in_read(in, split, unit) : 0;
             bytes_read += got;
             if (got < unit) {
+                // The dropped bytes still count, so that a whole input shows 100.
+                if (bytes_read >= step.next) {
+                    report_progress(progress, percent_at(step, bytes_read));
+                }
                 break;
             }
             kind.to_levels(split, 1, levels);
@@ -182,10 +187,18 @@ ConvertStatus convert_raw_to_wave(InStream& in, OutStream& out, const RawPlan& p
         streamed ? stream_wave_header(plan, input_size) : provisional_wave_header(plan, known_size);
     write_wave_header(out, provisional);
 
-    // The tables of the repeat stage serve kinds of one byte a unit.
+    // Codes into a coding of codes at 8000 Hz are carried as they come; the
+    // tables of the repeat stage serve the other kinds of one byte a unit.
+    const bool carried = plan.levels == Levels::g711 && plan.rate == 8000 &&
+                         plan.kind->law != CodeLaw::linear && plan.coding->law != CodeLaw::linear;
     const bool repeated = plan.stage == OutputStage::repeat && plan.kind->unit_bytes == 1;
-    const std::uint64_t bytes_written = repeated ? expand_repeated(in, out, plan, known_size, progress)
-                                                 : expand_levels(in, out, plan, known_size, progress);
+    const std::uint64_t bytes_written =
+        carried
+            ? carry_raw_codes(
+                  in, out, init_code_carrier(plan.kind->law, plan.kind->line_order, plan.coding->law, false),
+                  known_size, progress)
+        : repeated ? expand_repeated(in, out, plan, known_size, progress)
+                   : expand_levels(in, out, plan, known_size, progress);
 
     const std::uint64_t samples_written = bytes_written / plan.coding->block_align;
     WaveHeader final_header = provisional;

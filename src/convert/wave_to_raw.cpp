@@ -1,7 +1,7 @@
 #include "convert/wave_to_raw.h"
 
 #include "alaw/alaw_tables.h"
-#include "codes/g711.h"
+#include "codes/code_carrier.h"
 #include "codes/value_encoder.h"
 #include "rate/box_filter.h"
 #include "rate/decimator.h"
@@ -38,14 +38,24 @@ std::uint64_t block_limit(std::uint64_t data_size, const PercentStep& step, std:
     return (data_size < step.next ? data_size : step.next) - consumed_bytes;
 }
 
-// 8000 Hz mono G.711: every code is carried over as a line code. A code
-// past the end of the input repeats the last one (before any, the code of
-// silence), as a frame the input cannot complete does on the other routes.
-ConvertStatus convert_carried(InStream& in, OutStream& out, const WaveLayout& layout, WaveRoute route,
+// 8000 Hz mono G.711 into a kind of codes: every code is carried over. A
+// code past the end of the input repeats the last one (before any, the
+// code of silence), as a frame the input cannot complete does on the other
+// routes.
+ConvertStatus convert_carried(InStream& in, OutStream& out, const WaveLayout& layout, const WavePlan& plan,
                               const ProgressHook& progress)
 {
-    const auto carry = route == WaveRoute::carry_alaw ? carry_alaw_codes : carry_mulaw_codes;
+    const RawKind& kind = *plan.kind;
+    const CodeLaw law = plan.route == WaveRoute::carry_alaw ? CodeLaw::alaw : CodeLaw::mulaw;
+    const CodeCarrier carrier = init_code_carrier(law, false, kind.law, kind.line_order);
+    const auto carry = [&carrier](const std::uint8_t* codes, std::size_t count, std::uint8_t* to) {
+        carry_codes(carrier, codes, count, to);
+    };
     unsigned char last_code = ladder_tables().ladder_code[128];
+    if (!kind.classic) {
+        const std::int16_t silence = 0;
+        kind.from_levels(&silence, 1, &last_code);
+    }
     const std::uint64_t data_size = layout.data_size;
     std::uint64_t consumed_bytes = 0;
     PercentStep step = percent_start(data_size);
@@ -298,7 +308,7 @@ ConvertStatus convert_wave_to_raw(InStream& in, OutStream& out, const WaveLayout
     switch (plan.route) {
     case WaveRoute::carry_alaw:
     case WaveRoute::carry_mulaw:
-        return convert_carried(in, out, layout, plan.route, progress);
+        return convert_carried(in, out, layout, plan, progress);
     case WaveRoute::values:
         break;
     }

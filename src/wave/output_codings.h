@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct WaveCoding {
     const char* info_name; // in the information line; nullptr for PCM, shown by its width
@@ -25,5 +26,13 @@ struct WaveCoding {
 
 // Integer PCM of 8 bits (unsigned, 128 is zero) or 16 bits (signed).
 const WaveCoding& pcm_coding(int bits);
+
+// The coding of an -e word, in either case: "signed" and "unsigned" give a
+// PCM row (whose width -q decides), "a-law", "mu-law" and "u-law" G.711's;
+// nullptr for any other.
+const WaveCoding* find_wave_coding(const char* word);
+
+// The words find_wave_coding takes, as a list for a message.
+std::string wave_coding_words();
 
 #endif

@@ -35,23 +35,29 @@ USAGE = (
     b"Note: By WAV to aLaw conversion, -f and -q are ignored,\n\n"
 )
 
-
-def more_options():
-    """What --help prints after the usage text; a build without libgsm
-    (ORVANE_GSM=0) says so of GSM."""
-    absent = b"" if os.environ.get("ORVANE_GSM") == "1" else b", not in this build"
-    return (
-        b"More options:\n"
-        b"  -t<kind>     raw kind: la (ISDN aLaw, the default) or gsm (GSM 6.10,\n"
-        b"               33-byte frames" + absent + b"); the kind of a raw <infile>, or of\n"
-        b"               the output of a WAV <infile>. A name ending in .gsm is gsm.\n"
-        b"               WAV to gsm gives <infile>.gsm\n"
-        b"  -g           G.711's levels and band-limited rate changes\n"
-        b"  -o -         write to standard output; <infile> - reads standard input\n"
-        b"  --version    show the version only\n"
-        b"\n"
-        b"WAV input may be GSM 6.10 (WAV49 voicemail)" + absent + b".\n"
-        b"\n")
+# What --help prints after the usage (-h and -? print the usage alone); a
+# build without libgsm (ORVANE_GSM=0) says so of GSM.
+MORE_OPTIONS = (
+    b"More options:\n"
+    b"          -g           high fidelity: G.711's levels and encoder, band-limited\n"
+    b"                       rate changes (always so for kinds and codings but la and PCM)\n"
+    b"          -t<kind>     raw kind of <infile>, or of the output of a WAV <infile>:\n"
+    b"            la   ISDN aLaw, bit-reversed (default)      <infile>.711\n"
+    b"            al   aLaw in standard bit order             <infile>.alaw\n"
+    b"            ul   uLaw (mu-law)                          <infile>.ulaw\n"
+    b"            lu   uLaw, bit-reversed                     <infile>.lu\n"
+    b"            sln  16-bit signed linear, little-endian    <infile>.sln\n"
+    + b"            gsm  %-38s <infile>.gsm\n" % (
+        b"GSM 6.10, 33-byte frames" if os.environ.get("ORVANE_GSM") == "1" else b"GSM 6.10 (not in this build)") +
+    b"                       (the default output name of a WAV <infile>; a raw <infile>\n"
+    b"                       gives <infile>.WAV), also by the name's extension; 8000 Hz\n"
+    b"          -e<coding>   WAV coding: signed or unsigned (PCM, by -q), a-law or\n"
+    b"                       mu-law (also u-law); ignored by WAV to raw conversion\n"
+    b"          -            as <infile>: standard input, written to standard output\n"
+    b"          -o -         write to standard output\n"
+    b"          --version    show the version only\n"
+    b"\n"
+)
 
 
 def program_command():
@@ -166,6 +172,22 @@ def wave_bytes(samples, rate=8000, bits=16, channels=1, format_tag=1, block_alig
         data_size = len(samples)
     fmt = fmt_body(format_tag, channels, rate, bits, block_align, fmt_extra)
     return riff(chunk(b"fmt ", fmt, pad=False), extra_chunks, b"data" + u32(data_size) + samples)
+
+
+def published_g711_table(name):
+    """The 256 values of one of G.711's published code tables in tests/data
+    (rows "| R_ | hh | ... | hh |"), read as the data file has them."""
+    path = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "data", name)
+    table = {}
+    with open(path, encoding="utf-8") as handle:
+        for line in handle:
+            cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
+            if len(cells) == 17 and len(cells[0]) == 2 and cells[0].endswith("_"):
+                row = int(cells[0][0], 16)
+                for column, cell in enumerate(cells[1:]):
+                    table[16 * row + column] = int(cell, 16)
+    assert sorted(table) == list(range(256)), path
+    return [table[code] for code in range(256)]
 
 
 def sha256(path):

@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-from orvane_e2e import (BANNER, USAGE, TempDirTestCase, more_options, alaw_info, alaw_progress, alaw_to_wave_expected,
+from orvane_e2e import (BANNER, MORE_OPTIONS, USAGE, TempDirTestCase, alaw_info, alaw_progress, alaw_to_wave_expected,
                         on_windows_program, program_command, program_name, progress, run, wave_bytes, wave_info)
 
 CODES = bytes([0x0A, 0xAA, 0x54, 0x55])  # 0x8060, 0x8010, 0xFFFF, 0x03E0
@@ -34,10 +34,11 @@ class NoArgumentsAndHelp(TempDirTestCase):
     def test_help_opens_no_file(self):
         self.write("a.711", CODES)
         usage = BANNER + USAGE % program_name().encode()
-        for args in [["-h"], ["a.711", "-h"], ["-h", "-f16", "missing.711"], ["-o", "out.wav", "--help"]]:
+        # --help adds the options beyond the usage; -h and -? print it alone.
+        for args, more in [(["-h"], b""), (["a.711", "-h"], b""), (["-?", "-e", "bad"], b""),
+                           (["-h", "-f16", "missing.711"], b""), (["-o", "out.wav", "--help"], MORE_OPTIONS),
+                           (["--help", "-t", "bad"], MORE_OPTIONS)]:
             with self.subTest(args=args):
-                # --help goes on with the options beyond the usage text
-                more = more_options() if "--help" in args else b""
                 self.assert_result(self.run_program(*args), 0, usage + more)
                 self.assertEqual(self.listing(), ["a.711"])
 
@@ -140,7 +141,7 @@ class ArgumentLists(TempDirTestCase):
             (["in.711", "/q8"], more, made("in.WAV", bits=8)),
             (["in.711", "/h", "b.711"], more, fails(b"", usage, 0)),
             (["in.711", "-o", "out.wav"], made("out.wav"), None),
-            (["--help"], fails(b"", usage + more_options(), 0), None),
+            (["--help"], fails(b"", usage + MORE_OPTIONS, 0), None),
             (["--version"], fails(b"", BANNER, 0), None),
             (["greeting.WAV", "greeting.711"], more, None),
             (["b.711", "c.711", "in.711"], more, None),

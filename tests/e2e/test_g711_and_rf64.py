@@ -12,7 +12,7 @@ import struct
 import unittest
 
 from orvane_e2e import BANNER, TempDirTestCase, alaw_info, alaw_progress, alaw_to_wave_expected, chunk, fmt_body, \
-    program_command, progress, riff, u32
+    program_command, progress, published_g711_table, riff, u32
 from wave_to_alaw_reference import ENCODE, MULAW_TO_ALAW, alaw_linear, bit_reverse, expected_run, mulaw_linear
 
 SOX = shutil.which("sox")
@@ -69,7 +69,9 @@ class G711Case(TempDirTestCase):
 class CarriedCodes(G711Case):
     def test_every_code_at_8000_hz_mono(self):
         want_alaw = bytes(bit_reverse(c) for c in ALL_CODES)
-        want_mulaw = bytes(bit_reverse(MULAW_TO_ALAW[c]) for c in ALL_CODES)
+        # From the published table, so that the model's own copy is checked.
+        table3 = published_g711_table("g711-mu-law-to-a-law.md")
+        want_mulaw = bytes(bit_reverse(table3[c]) for c in ALL_CODES)
         # (label, image, the A-law output, the information line's coding)
         cases = [
             ("A-law, 16-byte format chunk", riff(g711_fmt(6), chunk(b"data", ALL_CODES)), want_alaw, b"aLaw"),

@@ -216,6 +216,18 @@ class RawGsm(GsmCase):
         frames = len(self.read("in.gsm")) // 33
         self.assertEqual(self.sox("22.wav", "-t", "u8", "-").__len__(), frames * 160 * 22050 // 8000)
 
+    def test_raw_to_raw_by_the_output_name(self):
+        # GSM to 16-bit linear is sox's decoding, and linear to GSM sox's
+        # encoding; a last part-frame of 100 samples is padded.
+        self.speech_like("in.gsm", "0.5")
+        theirs = self.sox("-t", "gsm", "in.gsm", "-t", "s16", "-")
+        self.convert("in.gsm", "-o", "out.sln")
+        self.assertEqual(self.read("out.sln"), theirs)
+        self.write("in.sln", theirs[:-120])
+        self.convert("in.sln", "-o", "back.gsm")
+        self.assertEqual(self.read("back.gsm"),
+                         self.sox("-t", "s16", "-r", "8000", "-c", "1", "in.sln", "-t", "gsm", "-"))
+
     def test_broken_and_cut_frames(self):
         self.speech_like("in.gsm", "0.2")
         frames = self.read("in.gsm")

@@ -6,38 +6,30 @@ the encode search, the value of a frame, the 11-frame box filter, the loop
 and its end-of-input rule, and the low-pass decimator's stages as its tap
 table defines them), plainly rather than quickly, and shares no code with
 the program; the decimator's taps it reads from the data file that
-tools/make_decimator_coefficients.py writes beside it. `expected_run`
+tools/make_decimator_coefficients.py writes beside it. The ladder comes from
+its closed form (orvane_e2e.level_table) and the encoder bisects it, where
+the program fills the ladder run by run and searches it from the centre. `expected_run`
 predicts what a whole run prints, its exit status and the bytes of the
 A-law output for a WAVE file image.
 """
 
+import bisect
 import json
 import math
 import os
 import struct
+
+from orvane_e2e import level_table
 
 # ---------------------------------------------------------------------------
 # The code tables.
 
 
 def level_ladder():
-    """The 256 levels, centred on index 128, filled run by run."""
-    levels = [None] * 256
-    spacing = 16
-    a = 16
-    for r in range(17):
-        levels[128 - r] = 0x8000 - a
-        levels[128 + r] = 0x8000 + a
-        a += spacing
-    for s in range(1, 8):
-        for t in range(16):
-            levels[128 - 16 * s - t] = 0x8000 - a
-            levels[128 + 16 * s + t] = 0x8000 + a
-            a += spacing
-        spacing *= 2
-    levels[0] = 0
-    levels[255] = 0xFFFF
-    return levels
+    """The 256 levels, centred on index 128, from the ladder's closed form:
+    level 0x8000 +- ladder_value(m) for magnitude index m, the top and bottom
+    entries end stops (orvane_e2e.level_table)."""
+    return level_table()
 
 
 def bit_reverse(byte):
@@ -45,18 +37,18 @@ def bit_reverse(byte):
 
 
 def build_encode_table(levels):
-    """Line code for each 8-bit unsigned value (128 is zero)."""
+    """Line code for each 8-bit unsigned value (128 is zero): the magnitude
+    index is the number of upper levels at or below the value's distance
+    from the centre, scaled to 16 bits (the lower values mirrored), found by
+    bisection over the sorted upper half rather than by a search from the
+    centre."""
+    upper = levels[128:]
+    assert upper == sorted(upper)
     table = []
     for v in range(256):
         lower = v < 128
-        w = 255 - v if lower else v
-        key = w * 256
-        j = 128
-        while levels[j] <= key:
-            j += 1
-        plain = j - 128
-        if lower:
-            plain |= 0x80
+        key = (255 - v if lower else v) * 256
+        plain = bisect.bisect_right(upper, key) | (0x80 if lower else 0)
         table.append(bit_reverse(plain) ^ 0xAA)
     return table
 

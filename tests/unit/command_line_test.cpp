@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -187,6 +188,8 @@ TEST(ReadArguments, InvalidValueStopsAtItsArgument)
         {{"-q12", "-h"}, q, 12, ""},
         {{"-f16", "-?"}, f, 16, ""},
         {{"-f16", "--help"}, f, 16, ""},
+        {{"-f16", "-t", "gsm"}, f, 16, ""},
+        {{"-q12", "-e", "float"}, q, 12, ""},
         {{"-q12", "-s", "a.711"}, q, 12, ""},
         {{"-f44", "-q8", "-f7", "-s"}, f, 7, ""},
     };
@@ -232,10 +235,8 @@ TEST(ReadArguments, HelpAnywhereEndsTheArguments)
         {"-help"},
         {"-Hilfe"},
         {"-?"},
-        {"--help"},
         {"a.711", "-h"},
         {"-h", "a.711"},
-        {"a.711", "--help"},
         {"-q8", "-f44", "-h"},
         {"-h", "-q12"},
         {"-h", "-f16", "missing.711"},
@@ -245,6 +246,11 @@ TEST(ReadArguments, HelpAnywhereEndsTheArguments)
     };
     for (const auto& arguments : rows) {
         EXPECT_EQ(read(arguments).end, ArgumentsEnd::show_usage) << describe(arguments);
+    }
+    // --help, exactly so, shows the options beyond the usage as well.
+    for (const auto& arguments : std::vector<std::vector<const char*>>{
+             {"--help"}, {"a.711", "--help"}, {"--help", "-q12"}, {"-t", "sln", "--help", "-e", "x"}}) {
+        EXPECT_EQ(read(arguments).end, ArgumentsEnd::show_help) << describe(arguments);
     }
     for (const auto& arguments : std::vector<std::vector<const char*>>{
              {"--version"}, {"a.711", "--version"}, {"--version", "-q12"}}) {
@@ -351,41 +357,19 @@ TEST(ReadArguments, HighFidelityAnywhere)
     EXPECT_EQ(r.options.input_name, "a.711");
 }
 
-TEST(ReadArguments, RawKindByName)
+// GSM is a row of the raw kinds like the others: named by -t and by its
+// extension, in any case.
+TEST(RawKinds, GsmByItsNameAndExtension)
 {
-    const struct {
-        std::vector<const char*> arguments;
-        const RawKind* kind;
-        ArgumentsEnd end;
-        const char* refused;
-    } rows[] = {
-        {{"a.711"}, nullptr, ArgumentsEnd::proceed, ""},
-        {{"-t", "gsm", "a.raw"}, &gsm_kind(), ArgumentsEnd::proceed, ""},
-        {{"a.raw", "-tGSM"}, &gsm_kind(), ArgumentsEnd::proceed, ""},
-        {{"-T", "La", "a.gsm"}, &isdn_alaw_kind(), ArgumentsEnd::proceed, ""},
-        {{"-t", "gsm", "-t", "la"}, &isdn_alaw_kind(), ArgumentsEnd::proceed, ""}, // the last counts
-        {{"-t", "gsm6", "a.raw"}, nullptr, ArgumentsEnd::wrong_kind, "gsm6"},
-        {{"-t", "", "a.raw"}, nullptr, ArgumentsEnd::wrong_kind, ""},
-        {{"a.raw", "-t"}, nullptr, ArgumentsEnd::wrong_kind, ""},
-    };
-    for (const auto& row : rows) {
-        const Arguments r = read(row.arguments);
-        EXPECT_EQ(r.end, row.end) << describe(row.arguments);
-        EXPECT_EQ(r.refused_text, row.refused) << describe(row.arguments);
-        if (row.end == ArgumentsEnd::proceed) {
-            EXPECT_EQ(r.options.kind, row.kind) << describe(row.arguments);
-        }
-    }
-}
-
-TEST(RawKinds, NamedByTheirExtensionInAnyCase)
-{
-    EXPECT_EQ(raw_kind_named_by("prompt.gsm"), &gsm_kind());
-    EXPECT_EQ(raw_kind_named_by("dir/PROMPT.Gsm"), &gsm_kind());
-    EXPECT_EQ(raw_kind_named_by("prompt.gsm.711"), nullptr);
-    EXPECT_EQ(raw_kind_named_by("prompt.711"), nullptr); // ISDN captures keep today's meaning
-    EXPECT_EQ(raw_kind_named_by("gsm"), nullptr);
-    EXPECT_EQ(raw_kind_named_by(".gsm"), nullptr);
+    EXPECT_EQ(find_raw_kind("gsm"), &gsm_kind());
+    EXPECT_EQ(find_raw_kind("GSM"), &gsm_kind());
+    EXPECT_EQ(find_raw_kind("gsm6"), nullptr);
+    EXPECT_EQ(raw_kind_of_name("prompt.gsm"), &gsm_kind());
+    EXPECT_EQ(raw_kind_of_name("dir/PROMPT.Gsm"), &gsm_kind());
+    EXPECT_EQ(raw_kind_of_name("prompt.gsm.711"), nullptr);
+    EXPECT_EQ(read({"a.raw", "-tGSM"}).options.kind, &gsm_kind());
+    EXPECT_TRUE(gsm_kind().gsm_frames);
+    EXPECT_EQ(gsm_kind().unit_bytes, 2u);
 }
 
 // A second name ends the run where it stands, as an invalid value does:
@@ -427,6 +411,14 @@ TEST(RunEndsAtTheArguments, TextsAndStatus)
         {{"-h"}, 0, usage, ""},
         {{"-s", "-?"}, 0, usage, ""},
         {{"a.711", "--help", "b.711"}, 0, usage, ""},
+        {{"-t", "xx", "a.711"}, 1, "", "Wrong raw kind xx, must be la, al, ul, lu, sln or gsm\n\n"},
+        {{"-T", "ALAW"}, 1, "", "Wrong raw kind ALAW, must be la, al, ul, lu, sln or gsm\n\n"},
+        {{"-e", "alaw", "-t", "xx"},
+         1,
+         "",
+         "Wrong WAV coding alaw, must be signed, unsigned, a-law, mu-law or u-law\n\n"},
+        {{"-s", "-tx"}, 1, "", ""},
+        {{"-eMU-LAW", "-tSLN"}, 1, "", "Missing input filename\n\n"},
         {{"--version"}, 0, "", ""},
         {{"-s", "--version", "-q12"}, 0, "", ""},
         {{"-q12", "a.711"}, 1, "", "Wrong quantisize value 12\n\n"},
@@ -452,28 +444,14 @@ TEST(RunEndsAtTheArguments, TextsAndStatus)
         if (row.out == usage) {
             EXPECT_NE(out.find("\nUsage   : prog <infile> [options]\n"), std::string::npos)
                 << describe(row.arguments);
+            // Only --help goes on to the options beyond the usage.
+            const bool help = std::find(row.arguments.begin(), row.arguments.end(), std::string("--help")) !=
+                              row.arguments.end();
+            EXPECT_EQ(out.find("More options:\n") != std::string::npos, help) << describe(row.arguments);
         } else {
             EXPECT_EQ(out, banner + row.out) << describe(row.arguments);
         }
         EXPECT_EQ(captured.printed_err(), row.err) << describe(row.arguments);
-    }
-}
-
-// --help, and only --help, goes on after the usage with the options beyond
-// it, GSM's kind among them.
-TEST(RunEndsAtTheArguments, LongHelpAddsTheOptionsBeyondTheUsage)
-{
-    for (const char* option : {"--help", "-h", "-?"}) {
-        const char* argv[] = {"prog", option};
-        CapturedConsole captured;
-        EXPECT_EQ(run(2, argv, captured.console), 0) << option;
-        const std::string out = captured.printed_out();
-        const std::string::size_type more = out.find("\nMore options:\n  -t<kind>");
-        EXPECT_EQ(more != std::string::npos, std::string(option) == "--help") << option;
-        if (more != std::string::npos) {
-            EXPECT_GT(more, out.find("\nUsage   : prog <infile> [options]\n")) << option;
-            EXPECT_NE(out.find("or gsm (GSM 6.10", more), std::string::npos) << option;
-        }
     }
 }
 

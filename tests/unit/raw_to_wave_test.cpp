@@ -2,6 +2,7 @@
 
 #include "alaw/alaw_tables.h"
 #include "codes/code_expansion.h"
+#include "codes/g711.h"
 #include "test_support.h"
 #include "wave/wave_input.h"
 
@@ -17,6 +18,24 @@ namespace {
 RawPlan pcm_plan(std::int32_t bits, std::int32_t rate, bool g711)
 {
     return plan_raw_input(isdn_alaw_kind(), pcm_coding(bits), rate, g711);
+}
+
+// Converts the units through real files the way the plan says.
+Conversion convert_planned(const Bytes& units, const RawPlan& plan)
+{
+    InputFile input(units);
+    const std::string out_name = input.dir.file("out.wav");
+    Conversion result;
+    OutStream out;
+    if (!input.opened || !out_open(out, out_name.c_str())) {
+        ADD_FAILURE() << "cannot open the test files";
+        return result;
+    }
+    std::vector<std::int32_t> calls;
+    result.status = convert_raw_to_wave(input.in, out, plan, units.size(), record_progress(calls));
+    result.output = read_file(out_name);
+    result.shown = shown_changes(calls);
+    return result;
 }
 
 // Converts the codes through real files; input_size is what the run would
@@ -335,4 +354,66 @@ TEST(ProvisionalWaveHeader, OneSamplePerCodeAtAnyRate)
     EXPECT_EQ(header.sample_rate, 44100u);
     EXPECT_EQ(header.data_size, 2000u);
     EXPECT_EQ(header.riff_size, 2036u);
+}
+
+// Every code of every one-byte kind into each coding at 8000 Hz: a coding
+// of the same law carries the code (in the file's bit order), the other law
+// takes G.711's table between them, and PCM the kind's G.711 level (but for
+// ISDN A-law, which keeps the classic ladder).
+TEST(RawToWave, EveryCodeOfEveryKindInEveryCoding)
+{
+    Bytes codes;
+    for (int code = 0; code < 256; ++code) {
+        codes.push_back(static_cast<unsigned char>(code));
+    }
+    const RawKindList kinds = raw_kind_list();
+    for (std::size_t k = 0; k < kinds.count; ++k) {
+        const RawKind& kind = kinds.rows[k];
+        if (kind.unit_bytes != 1) {
+            continue;
+        }
+        for (const char* word : {"a-law", "mu-law", "signed"}) {
+            const WaveCoding& coding = *find_wave_coding(word);
+            if (coding.law == CodeLaw::linear && kind.classic) {
+                continue; // the classic conversion, which the tests above hold
+            }
+            const Conversion result = convert_planned(codes, plan_raw_input(kind, coding, 8000, false));
+            ASSERT_EQ(result.status, ConvertStatus::ok);
+            const std::size_t header = coding.fact ? 58 : 44;
+            ASSERT_EQ(result.output.size(), header + 256 * coding.block_align) << kind.name << " " << word;
+            EXPECT_EQ(result.shown.back(), 100);
+            for (int code = 0; code < 256; ++code) {
+                const std::uint8_t c = static_cast<std::uint8_t>(code);
+                const std::uint8_t wave_code = kind.line_order ? bit_reverse(c) : c;
+                const std::size_t at = header + static_cast<std::size_t>(code) * coding.block_align;
+                if (coding.law == CodeLaw::linear) {
+                    std::int16_t level = 0;
+                    kind.to_levels(&c, 1, &level);
+                    EXPECT_EQ(get_u16_at(result.output, at), static_cast<std::uint16_t>(level));
+                } else if (coding.law == kind.law) {
+                    EXPECT_EQ(result.output[at], wave_code) << kind.name << " " << word << " " << code;
+                } else {
+                    const std::uint8_t other =
+                        kind.law == CodeLaw::alaw ? alaw_to_mulaw(wave_code) : mulaw_to_alaw(wave_code);
+                    EXPECT_EQ(result.output[at], other) << kind.name << " " << word << " " << code;
+                }
+            }
+        }
+    }
+}
+
+// A G.711 WAVE at a higher rate: G.711's levels through the band-limited
+// interpolator, encoded; the fact chunk counts what was written.
+TEST(RawToWave, G711CodingAtAHigherRate)
+{
+    Bytes codes(800, 0xD5);
+    const RawPlan plan = plan_raw_input(*find_raw_kind("al"), *find_wave_coding("a-law"), 11025, false);
+    EXPECT_EQ(plan.stage, OutputStage::rate_up);
+    const Conversion result = convert_planned(codes, plan);
+    ASSERT_EQ(result.status, ConvertStatus::ok);
+    ASSERT_EQ(result.output.size(), 58u + 1102);
+    EXPECT_EQ(get_u32_at(result.output, 46), 1102u);
+    EXPECT_EQ(get_u32_at(result.output, 54), 1102u);
+    // A constant level comes out as the same code away from the ends.
+    EXPECT_EQ(result.output[58 + 551], 0xD5);
 }

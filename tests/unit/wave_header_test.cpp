@@ -138,3 +138,72 @@ TEST(WaveHeader, WrittenThenReadByTheInputReader)
         EXPECT_EQ(back.layout.format.bits_per_sample, row.bits);
     }
 }
+
+// A G.711 coding: the 18-byte format chunk with an empty extension, and a
+// fact chunk with the sample count, as the WAVE format has every non-PCM
+// file; block align 1 at every rate.
+TEST(WaveHeader, G711ImagesWithFactChunk)
+{
+    const struct {
+        const char* word;
+        std::uint16_t tag;
+        std::uint32_t rate;
+    } rows[] = {{"a-law", 6, 8000}, {"mu-law", 7, 8000}, {"u-law", 7, 44100}, {"A-LAW", 6, 11025}};
+    for (const auto& row : rows) {
+        const WaveCoding* coding = find_wave_coding(row.word);
+        ASSERT_NE(coding, nullptr) << row.word;
+        WaveHeader header = init_wave_header(*coding, row.rate);
+        set_wave_sizes(header, 1000);
+        const Bytes image = image_of(header);
+        ASSERT_EQ(image.size(), 58u) << row.word;
+        EXPECT_EQ(Bytes(image.begin(), image.begin() + 4), Bytes({'R', 'I', 'F', 'F'}));
+        EXPECT_EQ(get_u32_at(image, 4), 1000u + 50);
+        EXPECT_EQ(get_u32_at(image, 16), 18u);
+        EXPECT_EQ(get_u16_at(image, 20), row.tag);
+        EXPECT_EQ(get_u16_at(image, 22), 1);
+        EXPECT_EQ(get_u32_at(image, 24), row.rate);
+        EXPECT_EQ(get_u32_at(image, 28), row.rate);
+        EXPECT_EQ(get_u16_at(image, 32), 1);
+        EXPECT_EQ(get_u16_at(image, 34), 8);
+        EXPECT_EQ(get_u16_at(image, 36), 0);
+        EXPECT_EQ(Bytes(image.begin() + 38, image.begin() + 42), Bytes({'f', 'a', 'c', 't'}));
+        EXPECT_EQ(get_u32_at(image, 42), 4u);
+        EXPECT_EQ(get_u32_at(image, 46), 1000u);
+        EXPECT_EQ(Bytes(image.begin() + 50, image.begin() + 54), Bytes({'d', 'a', 't', 'a'}));
+        EXPECT_EQ(get_u32_at(image, 54), 1000u);
+        EXPECT_TRUE(wave_sizes_fit(header, 0xFFFFFFFFu - 50));
+        EXPECT_FALSE(wave_sizes_fit(header, 0xFFFFFFFFu - 49));
+        set_open_ended_sizes(header);
+        const Bytes open = image_of(header);
+        EXPECT_EQ(get_u32_at(open, 4), 0xFFFFFFFFu);
+        EXPECT_EQ(get_u32_at(open, 46), 0xFFFFFFFFu);
+        EXPECT_EQ(get_u32_at(open, 54), 0xFFFFFFFFu);
+    }
+}
+
+// -e's words, either case: "signed" and "unsigned" are PCM, whose width -q
+// gives; the others G.711's codings, whose writers are G.711's encoders.
+TEST(OutputCodings, WordsAndWriters)
+{
+    for (const char* word : {"signed", "UNSIGNED", "Signed"}) {
+        const WaveCoding* coding = find_wave_coding(word);
+        ASSERT_NE(coding, nullptr) << word;
+        EXPECT_EQ(coding->law, CodeLaw::linear);
+        EXPECT_FALSE(coding->fact);
+    }
+    for (const char* word : {"", "alaw", "mulaw", "ulaw", "float", "a-law ", "gsm"}) {
+        EXPECT_EQ(find_wave_coding(word), nullptr) << word;
+    }
+    for (int value = -32768; value <= 32767; value += 7) {
+        const std::int16_t level = static_cast<std::int16_t>(value);
+        std::uint8_t bytes[2] = {};
+        find_wave_coding("a-law")->from_levels(&level, 1, bytes);
+        EXPECT_EQ(bytes[0], alaw_code(level));
+        find_wave_coding("mu-law")->from_levels(&level, 1, bytes);
+        EXPECT_EQ(bytes[0], mulaw_code(level));
+        pcm_coding(8).from_levels(&level, 1, bytes);
+        EXPECT_EQ(bytes[0], nearest_eight_bit(level));
+        pcm_coding(16).from_levels(&level, 1, bytes);
+        EXPECT_EQ(bytes[0] | bytes[1] << 8, value & 0xFFFF);
+    }
+}
