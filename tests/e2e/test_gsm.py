@@ -9,9 +9,10 @@ refuses GSM."""
 import os
 import shutil
 import struct
+import subprocess
 import unittest
 
-from orvane_e2e import BANNER, TempDirTestCase, wave_bytes
+from orvane_e2e import BANNER, TempDirTestCase, program_command, wave_bytes
 
 SOX = shutil.which("sox")
 NEEDS_SOX = unittest.skipUnless(SOX, "sox is not on PATH (Debian's package sox; scripts/install-deps installs it)")
@@ -227,6 +228,16 @@ class RawGsm(GsmCase):
         self.convert("in.sln", "-o", "back.gsm")
         self.assertEqual(self.read("back.gsm"),
                          self.sox("-t", "s16", "-r", "8000", "-c", "1", "in.sln", "-t", "gsm", "-"))
+        # The same from pipes, whose length is not known ahead (units of two
+        # bytes once counted the steps of such an input as 0 and stopped).
+        for args, data, output, expected in (
+                (["-t", "gsm", "-", "-o", "pipe.sln"], self.read("in.gsm"), "pipe.sln", theirs),
+                (["-t", "sln", "-", "-o", "pipe.gsm"], self.read("in.sln"), "pipe.gsm", self.read("back.gsm"))):
+            with self.subTest(args=args):
+                completed = subprocess.run(program_command() + args, cwd=self.dir, input=data,
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+                self.assertEqual(completed.returncode, 0, completed.stderr)
+                self.assertEqual(self.read(output), expected)
 
     def test_broken_and_cut_frames(self):
         self.speech_like("in.gsm", "0.2")
