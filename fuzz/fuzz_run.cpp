@@ -13,10 +13,13 @@
 //   7     the input is named "in.WAV" instead of "in", so that an A-law
 //         input's default output name is the input itself
 //
-// Each input runs three times with those options: from the file, from the
-// file again with -g (G.711's levels and band-limited rate changes), and
-// through a FIFO under the same name that a thread fills, so that detection
-// from the read-ahead and the streamed WAVE data meet every input as well.
+// Each input runs five times with those options: from the file, from the
+// file again with -g (G.711's levels and band-limited rate changes), from
+// the file with a raw kind (GSM among them) and a WAVE coding picked by the
+// option bits, through a FIFO under the same name that a thread fills, so
+// that detection from the read-ahead and the streamed WAVE data meet every
+// input as well, and through the FIFO with -t gsm, which reads a raw input
+// as GSM 6.10 frames and writes a WAVE input as such frames.
 //
 // Besides the sanitizers' own checks the target aborts when a run ends with
 // a status other than 0 or 1, leaves a file descriptor open, or leaves a
@@ -218,7 +221,7 @@ void stop_pipe_writer(PipeWriter& writer)
 }
 
 void run_once(const FuzzFolder& f, unsigned options, const std::string& input, PipeWriter* writer,
-              bool g711 = false, bool kinds = false)
+              bool g711 = false, bool kinds = false, bool gsm = false)
 {
     static const char* const rates[] = {"-f8", "-f11", "-f22", "-f44"};
     std::vector<std::string> arguments = {"orvane", input, (options & 1u) != 0 ? "-q8" : "-q16",
@@ -228,10 +231,13 @@ void run_once(const FuzzFolder& f, unsigned options, const std::string& input, P
     }
     if (kinds) {
         // A raw kind and a WAVE coding from the same option bits.
-        static const char* const kind_words[] = {"-tla", "-tal", "-tul", "-tlu", "-tsln"};
+        static const char* const kind_words[] = {"-tla", "-tal", "-tul", "-tlu", "-tsln", "-tgsm"};
         static const char* const coding_words[] = {"-esigned", "-ea-law", "-emu-law", "-eunsigned"};
-        arguments.push_back(kind_words[options % 5]);
+        arguments.push_back(kind_words[options % 6]);
         arguments.push_back(coding_words[(options >> 4) & 3u]);
+    }
+    if (gsm) {
+        arguments.push_back("-tgsm");
     }
     if ((options & 8u) != 0) {
         arguments.push_back("-s");
@@ -300,5 +306,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PipeWriter writer;
     start_pipe_writer(writer, input, data + 1, size - 1);
     run_once(f, options, input, &writer);
+
+    // GSM through the FIFO, whatever the option bits: a raw input read as
+    // frames of unknown number, a WAVE input written as frames.
+    PipeWriter gsm_writer;
+    start_pipe_writer(gsm_writer, input, data + 1, size - 1);
+    run_once(f, options, input, &gsm_writer, false, false, true);
     return 0;
 }

@@ -12,8 +12,15 @@ cd "$(dirname "$0")/../.."
 # step uses all of them.
 for arch in armhf aarch64; do
   build=build/$arch
+  case $arch in
+    armhf) debian_arch=armhf ;;
+    aarch64) debian_arch=arm64 ;;
+  esac
+  # GSM through Debian's libgsm of the same architecture.
+  gsm=$(scripts/ci/unpack-libgsm "$debian_arch" "$(pwd)/$build/libgsm")
+  # shellcheck disable=SC2086
   cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-$arch.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DORVANE_WERROR=ON
+    -DCMAKE_BUILD_TYPE=Release -DORVANE_WERROR=ON $gsm
   cmake --build "$build" -j 2
 
   # Make sure the pass tests what it claims to.

@@ -87,8 +87,10 @@ for entry in "amd64::" "armhf:armhf:qemu-arm" "arm64:aarch64:qemu-aarch64"; do
   build=build/pkg
   if [ -n "$toolchain" ]; then
     build=build/pkg-$arch
+    gsm=$(scripts/ci/unpack-libgsm "$arch" "$(pwd)/$build/libgsm")
+    # shellcheck disable=SC2086
     cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-$toolchain.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DORVANE_WERROR=ON -DORVANE_BUILD_TESTS=OFF
+      -DCMAKE_BUILD_TYPE=Release -DORVANE_WERROR=ON -DORVANE_BUILD_TESTS=OFF $gsm
     cmake --build "$build" --target orvane -j 2
   fi
   rm -f "$build"/*.tar.gz

@@ -8,8 +8,11 @@ cd "$(dirname "$0")/../.."
 
 build=build/s390x
 
+# GSM through Debian's libgsm of the same architecture.
+gsm=$(scripts/ci/unpack-libgsm s390x "$(pwd)/$build/libgsm")
+# shellcheck disable=SC2086
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-s390x.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DORVANE_WERROR=ON
+  -DCMAKE_BUILD_TYPE=Release -DORVANE_WERROR=ON $gsm
 cmake --build "$build" -j 2
 
 # Make sure the pass tests what it claims to: a big-endian program.

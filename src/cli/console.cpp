@@ -156,7 +156,10 @@ void print_wave_info_line(Console& console, const WaveLine& input, const RawKind
     if (input.coding == WaveLineCoding::bits) {
         std::snprintf(width, sizeof width, "%d-Bit", input.bits);
     } else {
-        std::snprintf(width, sizeof width, "%s", input.coding == WaveLineCoding::alaw ? "aLaw" : "uLaw");
+        std::snprintf(width, sizeof width, "%s",
+                      input.coding == WaveLineCoding::alaw    ? "aLaw"
+                      : input.coding == WaveLineCoding::mulaw ? "uLaw"
+                                                              : "GSM");
     }
     std::fprintf(console.out, "Input format:  WAVe %s %ld Hz %s\nOutput format: %s 8000 Hz Mono\n\n", width,
                  static_cast<long>(input.rate), input.channels == 1 ? "Mono" : "Stereo", output.info_name);

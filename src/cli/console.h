@@ -37,6 +37,7 @@ enum class WaveLineCoding {
     bits, // integer PCM or float: the width
     alaw, // G.711 codes: the coding in place of the width
     mulaw,
+    gsm, // GSM 6.10
 };
 struct WaveLine {
     WaveLineCoding coding = WaveLineCoding::bits;

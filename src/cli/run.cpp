@@ -4,11 +4,13 @@
 #include "cli/file_names.h"
 #include "cli/output_file.h"
 #include "cli/standard_streams.h"
+#include "codes/gsm_stream.h"
 #include "convert/raw_to_raw.h"
 #include "convert/raw_to_wave.h"
 #include "convert/wave_plan.h"
 #include "convert/wave_to_raw.h"
 #include "stream/byte_stream.h"
+#include "wave/decoded_wave.h"
 #include "wave/wave_input.h"
 
 #include <cstdint>
@@ -25,8 +27,13 @@ struct Run {
     Console& console;
     ConvertOptions options;
     InStream in;
+    DecodedWave decoded; // a GSM WAVE input's samples
+    InStream gsm_in;     // a raw GSM input's samples
+    GsmDecoding gsm_decoding;
     OutStream out;
     OutputFile output_file;
+    OutStream gsm_out; // the samples that go to a raw GSM output
+    GsmEncoding gsm_encoding;
     std::string output_name;
 
     explicit Run(Console& c) : console(c)
@@ -35,6 +42,7 @@ struct Run {
     ~Run()
     {
         in_close(in);
+        out_close(gsm_out);
         out_close(out);
         // A run that ends any other way than finished leaves no part of its
         // output; an earlier file of the name stays as it was.
@@ -158,11 +166,24 @@ WaveLine input_line(const WaveLayout& layout)
     WaveLine line;
     line.coding = layout.coding == SampleCoding::alaw    ? WaveLineCoding::alaw
                   : layout.coding == SampleCoding::mulaw ? WaveLineCoding::mulaw
+                  : layout.coding == SampleCoding::gsm   ? WaveLineCoding::gsm
                                                          : WaveLineCoding::bits;
     line.bits = layout.format.bits_per_sample;
     line.rate = static_cast<std::int32_t>(layout.format.sample_rate);
     line.channels = layout.format.channels;
     return line;
+}
+
+// A raw output of GSM frames is made of the 16-bit levels written to
+// r.gsm_out, a frame for every 160; any other goes straight to r.out.
+bool open_raw_output(Run& r, const RawKind& kind)
+{
+    return !kind.gsm_frames || out_open_gsm(r.gsm_out, r.gsm_encoding, r.out);
+}
+
+OutStream& raw_output(Run& r, const RawKind& kind)
+{
+    return kind.gsm_frames ? r.gsm_out : r.out;
 }
 
 } // namespace
@@ -227,7 +248,6 @@ int run(int argc, const char* const* argv, Console& console)
     if (detection.kind == InputKind::other_format) {
         return fatal_error(console, "Not a raw A-law or WAVE file: %s\n", input_name);
     }
-    WaveInspection inspection;
     // The raw side's kind: -t's; or else the name's on that side, -o's for
     // a WAVE input and the input's own for a raw one; or else ISDN A-law. A
     // raw input whose -o names a kind becomes that kind directly.
@@ -238,10 +258,23 @@ int run(int argc, const char* const* argv, Console& console)
                               : !wave_input && input_kind != nullptr ? *input_kind
                                                                      : isdn_alaw_kind();
     const bool raw_to_raw = !wave_input && output_kind != nullptr;
+    if ((raw_kind.gsm_frames || (raw_to_raw && output_kind->gsm_frames)) && !gsm_in_build) {
+        return fatal_error(console, "GSM is not in this build of the program.\n\n");
+    }
     // -e's G.711 coding, or PCM of -q's width.
     const WaveCoding& coding = options.coding != nullptr && options.coding->law != CodeLaw::linear
                                    ? *options.coding
                                    : pcm_coding(options.wave_bits);
+    // Raw GSM is read as the 16-bit levels it decodes to: whole frames only.
+    InStream& raw_in = raw_kind.gsm_frames ? r.gsm_in : r.in;
+    std::uint64_t raw_size = input_size;
+    if (!wave_input && raw_kind.gsm_frames) {
+        raw_size = gsm_decoded_bytes(GsmPacking::frames, size_known ? input_size : UINT64_MAX, UINT64_MAX);
+        if (!in_open_gsm(r.gsm_in, r.gsm_decoding, r.in, GsmPacking::frames, UINT64_MAX, UINT64_MAX)) {
+            return fatal_error(console, "Error reading %s\n", input_name);
+        }
+    }
+    WaveInspection inspection;
     const RawPlan raw_plan = plan_raw_input(raw_kind, coding, options.wave_rate, options.g711);
     if (wave_input) {
         inspection = inspect_wave_input(r.in, detection);
@@ -252,7 +285,12 @@ int run(int argc, const char* const* argv, Console& console)
         if (!size_known && !r.in.holds_start && !inspection.layout.at_data) {
             return fatal_error(console, "Error reading %s\n", input_name);
         }
-    } else if (size_known && !raw_to_raw && !raw_input_fits_wave(input_size, raw_plan)) {
+        // GSM is decoded first, and from there on read as 16-bit PCM.
+        if (inspection.layout.coding == SampleCoding::gsm &&
+            !open_decoded_wave(r.decoded, r.in, inspection.layout, size_known ? input_size : UINT64_MAX)) {
+            return fatal_error(console, "Error reading %s\n", input_name);
+        }
+    } else if (size_known && !raw_to_raw && !raw_input_fits_wave(raw_size, raw_plan)) {
         return fatal_error(console, "Input too large for a WAV file: %s\n", input_name);
     }
 
@@ -274,17 +312,26 @@ int run(int argc, const char* const* argv, Console& console)
     if (wave_input) {
         print_wave_info_line(console, input_line(inspection.layout), raw_kind);
         progress_start(console);
-        status = convert_wave_to_raw(r.in, r.out, inspection.layout,
-                                     plan_wave_input(inspection.layout, raw_kind, options.g711), progress);
+        const bool decoded = inspection.layout.coding == SampleCoding::gsm;
+        InStream& samples = decoded ? r.decoded.pcm : r.in;
+        const WaveLayout& layout = decoded ? r.decoded.layout : inspection.layout;
+        if (!open_raw_output(r, raw_kind)) {
+            return fatal_error(console, "Error writing %s\n", output_name);
+        }
+        status = convert_wave_to_raw(samples, raw_output(r, raw_kind), layout,
+                                     plan_wave_input(layout, raw_kind, options.g711), progress);
     } else if (raw_to_raw) {
         print_raw_to_raw_info_line(console, raw_kind, *output_kind);
         progress_start(console);
-        status =
-            convert_raw_to_raw(r.in, r.out, raw_kind, *output_kind, size_known ? input_size : 0, progress);
+        if (!open_raw_output(r, *output_kind)) {
+            return fatal_error(console, "Error writing %s\n", output_name);
+        }
+        status = convert_raw_to_raw(raw_in, raw_output(r, *output_kind), raw_kind, *output_kind,
+                                    size_known ? raw_size : 0, progress);
     } else {
         print_raw_info_line(console, raw_kind, *raw_plan.coding, raw_plan.rate);
         progress_start(console);
-        status = convert_raw_to_wave(r.in, r.out, raw_plan, size_known ? input_size : unknown_input_size,
+        status = convert_raw_to_wave(raw_in, r.out, raw_plan, size_known ? raw_size : unknown_input_size,
                                      progress);
     }
     // Only a whole output, closed without failure, takes the name.

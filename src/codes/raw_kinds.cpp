@@ -1,5 +1,6 @@
 #include "codes/raw_kinds.h"
 
+#include "codes/gsm_frames.h"
 #include "stream/byte_order.h"
 
 #include <cstring>
@@ -63,6 +64,9 @@ constexpr RawKind kinds[] = {
      mulaw_line_codes},
     {"sln", ".sln", ".sln .slin ", "sLin 16-Bit", "16-bit signed linear, little-endian", 2, CodeLaw::linear,
      false, false, linear_to_levels, levels_to_linear},
+    {"gsm", ".gsm", ".gsm ", "GSM",
+     gsm_in_build ? "GSM 6.10, 33-byte frames" : "GSM 6.10 (not in this build)", 2, CodeLaw::linear, false,
+     false, linear_to_levels, levels_to_linear, true},
 };
 
 char lower(char c)
@@ -86,6 +90,11 @@ bool same_word(const char* text, const char* word, std::size_t length)
 const RawKind& isdn_alaw_kind()
 {
     return kinds[0];
+}
+
+const RawKind& gsm_kind()
+{
+    return kinds[5];
 }
 
 RawKindList raw_kind_list()

@@ -24,10 +24,16 @@ struct RawKind {
     // G.711's levels of count units, and the units of count levels.
     void (*to_levels)(const std::uint8_t* units, std::size_t count, std::int16_t* levels);
     void (*from_levels)(const std::int16_t* levels, std::size_t count, std::uint8_t* units);
+    // The file holds GSM 6.10 frames, which libgsm decodes into the units
+    // (16-bit levels) and makes of them (codes/gsm_stream.h).
+    bool gsm_frames = false;
 };
 
 // ISDN A-law: the program's own kind, and the default.
 const RawKind& isdn_alaw_kind();
+
+// GSM 6.10 in raw frames of 33 bytes (.gsm).
+const RawKind& gsm_kind();
 
 // Every row, the default first.
 struct RawKindList {

@@ -122,7 +122,10 @@ std::uint64_t expand_levels(InStream& in, OutStream& out, const RawPlan& plan, s
             count = 1;
         } else {
             count = window.size / unit < codes_at_once ? window.size / unit : codes_at_once;
-            const std::uint64_t to_step = (step.next - bytes_read + unit - 1) / unit;
+            // Rounded up without the overflow of adding to a step of
+            // UINT64_MAX (an input of unknown size).
+            const std::uint64_t left = step.next - bytes_read;
+            const std::uint64_t to_step = left / unit + (left % unit != 0 ? 1 : 0);
             if (count > to_step) {
                 count = static_cast<std::size_t>(to_step);
             }

@@ -121,11 +121,14 @@ void wait_for_writer(OutStream& out)
 }
 
 // Writes the buffer on this thread, after whatever the writer holds.
-bool write_here(OutStream& out)
+bool write_here(OutStream& out, bool last = false)
 {
     wait_for_writer(out);
-    if (!out.error && !write_block(out.file, out.buffer.get(), out.length)) {
-        out.error = true;
+    if (!out.error) {
+        const bool written = out.taker != nullptr
+                                 ? out.taker(out.taker_context, out.buffer.get(), out.length, last)
+                                 : write_block(out.file, out.buffer.get(), out.length);
+        out.error = !written;
     }
     out.length = 0;
     return !out.error;
@@ -156,6 +159,15 @@ bool in_open(InStream& in, const char* name)
     in.buffer.reset(new unsigned char[in_buffer_size]);
     in.at_start = true;
     return true;
+}
+
+void in_open_made(InStream& in, InMaker maker, void* context)
+{
+    in = InStream{};
+    in.maker = maker;
+    in.maker_context = context;
+    in.buffer.reset(new unsigned char[in_buffer_size]);
+    in.at_start = true;
 }
 
 bool in_open_standard(InStream& in)
@@ -206,12 +218,18 @@ bool in_fill(InStream& in)
     in.position = 0;
     in.length = 0;
     in.holds_start = false;
-    if (in.file == nullptr || in.error) {
+    if (in.error) {
         return false;
     }
-    in.length = std::fread(in.buffer.get(), 1, in_buffer_size, in.file);
-    if (in.length == 0 && std::ferror(in.file)) {
-        in.error = true;
+    if (in.maker != nullptr) {
+        in.length = in.maker(in.maker_context, in.buffer.get(), in_buffer_size, in.error);
+    } else if (in.file != nullptr) {
+        in.length = std::fread(in.buffer.get(), 1, in_buffer_size, in.file);
+        if (in.length == 0 && std::ferror(in.file)) {
+            in.error = true;
+        }
+    } else {
+        return false;
     }
     in.holds_start = in.at_start && in.length > 0;
     in.at_start = false;
@@ -286,8 +304,11 @@ bool in_rewind(InStream& in)
     if (in.holds_start) {
         return true;
     }
+    if (in.maker != nullptr) {
+        return in.at_start;
+    }
     in.length = 0;
-    if (std::fseek(in.file, 0, SEEK_SET) != 0) {
+    if (in.file == nullptr || std::fseek(in.file, 0, SEEK_SET) != 0) {
         return false;
     }
     std::clearerr(in.file);
@@ -317,6 +338,15 @@ void out_open_file(OutStream& out, std::FILE* file)
     // Our own buffer stands in front, as for a file opened here.
     std::setvbuf(file, nullptr, _IONBF, 0);
     out.file = file;
+    out.buffer.reset(new unsigned char[out_first_buffer_size + out_overrun]);
+    out.capacity = out_first_buffer_size;
+}
+
+void out_open_taken(OutStream& out, OutTaker taker, void* context)
+{
+    out = OutStream{};
+    out.taker = taker;
+    out.taker_context = context;
     out.buffer.reset(new unsigned char[out_first_buffer_size + out_overrun]);
     out.capacity = out_first_buffer_size;
 }
@@ -363,8 +393,9 @@ bool out_flush(OutStream& out)
             return false;
         }
         // Once, as the output becomes a long one; without the large buffers
-        // or the thread the stream goes on writing for itself.
-        if (before < out_grow_after && out.flushed >= out_grow_after) {
+        // or the thread the stream goes on writing for itself. A taker
+        // does its own writing.
+        if (before < out_grow_after && out.flushed >= out_grow_after && out.taker == nullptr) {
             start_writer(out);
         }
         return true;
@@ -405,8 +436,9 @@ bool out_rewind(OutStream& out)
     if (!write_here(out)) {
         return false;
     }
-    if (out.borrowed ? !out.start_known || std::fsetpos(out.file, &out.start) != 0
-                     : std::fseek(out.file, 0, SEEK_SET) != 0) {
+    if (out.file == nullptr ||
+        (out.borrowed ? !out.start_known || std::fsetpos(out.file, &out.start) != 0
+                      : std::fseek(out.file, 0, SEEK_SET) != 0)) {
         out.error = true;
         return false;
     }
@@ -415,6 +447,11 @@ bool out_rewind(OutStream& out)
 
 bool out_close(OutStream& out)
 {
+    if (out.taker != nullptr) {
+        write_here(out, true);
+        out.taker = nullptr;
+        return !out.error;
+    }
     if (out.file == nullptr) {
         return !out.error;
     }

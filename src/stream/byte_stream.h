@@ -25,8 +25,15 @@ constexpr std::size_t out_first_buffer_size = 64 * 1024;
 constexpr std::size_t out_buffer_size = 512 * 1024;
 constexpr std::size_t out_grow_after = 1024 * 1024;
 
+// Where a stream that reads no file of its own takes its bytes from (a
+// decoder reading another stream): up to size bytes into buffer, their
+// count returned; 0 at the end, and error set when a read failed.
+using InMaker = std::size_t (*)(void* context, unsigned char* buffer, std::size_t size, bool& error);
+
 struct InStream {
     std::FILE* file = nullptr;
+    InMaker maker = nullptr; // in place of the file
+    void* maker_context = nullptr;
     std::unique_ptr<unsigned char[]> buffer;
     std::size_t position = 0; // next byte to hand out
     std::size_t length = 0;   // bytes in the buffer
@@ -46,8 +53,16 @@ struct OutWriterStop {
     void operator()(OutWriter* writer) const; // waits for its last write
 };
 
+// Where a stream that writes no file of its own hands its bytes (an encoder
+// writing another stream): length bytes, and last once at the close, after
+// which it has nothing more to wait for. False when the bytes could not be
+// taken or written.
+using OutTaker = bool (*)(void* context, const unsigned char* data, std::size_t length, bool last);
+
 struct OutStream {
     std::FILE* file = nullptr;
+    OutTaker taker = nullptr; // in place of the file
+    void* taker_context = nullptr;
     std::unique_ptr<unsigned char[]> buffer; // capacity bytes, and out_overrun behind
     std::size_t capacity = 0;                // first small, then large
     std::size_t length = 0;
@@ -63,6 +78,9 @@ struct OutStream {
 };
 
 bool in_open(InStream& in, const char* name);
+
+// A stream whose bytes the maker makes, standing at its first byte.
+void in_open_made(InStream& in, InMaker maker, void* context);
 void in_close(InStream& in);
 
 // The process's standard input, in binary mode where the platform has a
@@ -120,7 +138,8 @@ std::uint64_t in_skip(InStream& in, std::uint64_t count);
 
 // Back to the first byte, clearing eof. A buffer that still holds the file
 // from its first byte is simply read again, so looking at an input's first
-// bytes costs no second read of them. False when the file cannot seek.
+// bytes costs no second read of them. False when the file cannot seek, and
+// for a made stream that has moved on from its start.
 bool in_rewind(InStream& in);
 
 // To the given byte from the first: back to the start, then reading on, so
@@ -133,6 +152,9 @@ bool out_open(OutStream& out, const char* name);
 // A file opened for binary writing elsewhere, which the stream takes over
 // and closes at the end.
 void out_open_file(OutStream& out, std::FILE* file);
+
+// A stream whose bytes the taker takes; it never goes back.
+void out_open_taken(OutStream& out, OutTaker taker, void* context);
 
 // The process's standard output, in binary mode where the platform has a
 // text mode; closing the stream flushes it and leaves it open.

@@ -1,5 +1,6 @@
 #include "wave/wave_input.h"
 
+#include "codes/gsm_frames.h"
 #include "stream/byte_order.h"
 #include "wave/content_signatures.h"
 #include "wave/file_signatures.h"
@@ -14,6 +15,7 @@ constexpr std::uint16_t format_pcm = 1;
 constexpr std::uint16_t format_float = 3;
 constexpr std::uint16_t format_alaw = 6;
 constexpr std::uint16_t format_mulaw = 7;
+constexpr std::uint16_t format_gsm = 0x31;
 constexpr std::uint16_t format_extensible = 0xFFFE;
 
 constexpr std::uint64_t riff_header_bytes = 12; // "RIFF", size, "WAVE"
@@ -93,7 +95,22 @@ void walk_chunks(InStream& in, std::uint64_t size, const unsigned char (&head)[h
             }
         }
         const std::uint64_t padded = static_cast<std::uint64_t>(chunk_size) + (chunk_size & 1u);
-        if (body + padded + chunk_header_bytes > size || in_skip(in, padded) != padded) {
+        if (body + padded + chunk_header_bytes > size) {
+            return;
+        }
+        // A coding with blocks (GSM) counts its samples here, so that the
+        // padding of the last block is not taken for sound.
+        std::uint64_t rest = padded;
+        if (tag_is(chunk, "fact") && chunk_size >= 4 && !result.has_fact) {
+            unsigned char count[4];
+            if (in_read(in, count, 4) != 4) {
+                return;
+            }
+            result.has_fact = true;
+            result.fact_samples = load_u32_le(count);
+            rest -= 4;
+        }
+        if (in_skip(in, rest) != rest) {
             return;
         }
         position = body + padded;
@@ -193,6 +210,9 @@ bool coding_of(std::uint16_t format, SampleCoding& coding)
     case format_mulaw:
         coding = SampleCoding::mulaw;
         return true;
+    case format_gsm:
+        coding = SampleCoding::gsm;
+        return gsm_in_build;
     default:
         return false;
     }
@@ -206,6 +226,8 @@ int container_bytes_for(SampleCoding coding, std::uint16_t bits)
     case SampleCoding::alaw:
     case SampleCoding::mulaw:
         return bits == 8 ? 1 : 0;
+    case SampleCoding::gsm:
+        return 2; // once decoded; the header's width does not count
     case SampleCoding::integer:
         break;
     }
@@ -339,6 +361,8 @@ WaveInspection inspect_wave_input(InStream& in, const WaveDetection& detection)
     layout.data_size = detection.data_size;
     layout.size_unknown = detection.size_unknown;
     layout.at_data = detection.at_data;
+    layout.has_fact = detection.has_fact;
+    layout.fact_samples = detection.fact_samples;
 
     const std::uint16_t coding =
         format.format_tag == format_extensible ? format.sub_format : format.format_tag;
@@ -353,6 +377,14 @@ WaveInspection inspect_wave_input(InStream& in, const WaveDetection& detection)
         return result;
     }
     layout.channels = format.channels == 0 ? 1 : format.channels;
+    // GSM is read only as voicemail has it: mono 8000 Hz WAV49 blocks.
+    // Anything else in format 0x31 is refused as it always was.
+    if (layout.coding == SampleCoding::gsm &&
+        (format.channels != 1 || format.sample_rate != 8000 || format.block_align != wav49_block_bytes)) {
+        result.check = WaveCheck::unknown_coding;
+        result.format = coding;
+        return result;
+    }
 
     if (find_input_rate(format.sample_rate) == nullptr) {
         result.check = WaveCheck::unsupported_rate;

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
-enum class SampleCoding { integer, floating, alaw, mulaw };
+// gsm: GSM 6.10 in WAV49 blocks, which the program decodes to 16-bit PCM
+// before anything else sees the samples (wave/gsm_input.h).
+enum class SampleCoding { integer, floating, alaw, mulaw, gsm };
 
 // The format chunk's fields as the file states them, read once.
 struct WaveFormat {
@@ -33,13 +35,15 @@ struct WaveLayout {
     SampleCoding coding = SampleCoding::integer;
     int container_bytes = 2; // bytes per sample of one channel
     int channels = 1;        // at least 1
+    bool has_fact = false;   // a "fact" chunk gives the count of samples per channel
+    std::uint32_t fact_samples = 0;
 };
 
 enum class WaveCheck {
     ok,
     read_error,       // the input failed while being examined
     no_data,          // no "data" chunk before the end of the file
-    unknown_coding,   // not integer PCM, IEEE float, A-law or mu-law
+    unknown_coding,   // not integer PCM, IEEE float, A-law, mu-law, or GSM as this build reads it
     unsupported_bits, // no sample width this program reads for that coding
     unsupported_rate, // not 8000, 11025, 22050, 44100 Hz or a rate of the decimator's
 };
@@ -72,6 +76,8 @@ struct WaveDetection {
     bool format_held = false;
     WaveFormat format;
     bool at_data = false;
+    bool has_fact = false; // a "fact" chunk of 4 bytes or more before the data
+    std::uint32_t fact_samples = 0;
 };
 
 // Where the format chunk's body starts in the canonical shape.

@@ -36,9 +36,10 @@ USAGE = (
 )
 
 # The raw kinds that -t takes, as the message for a refused one lists them.
-KIND_CHOICES = b"la, al, ul, lu or sln"
+KIND_CHOICES = b"la, al, ul, lu, sln or gsm"
 
-# What --help prints after the usage (-h and -? print the usage alone).
+# What --help prints after the usage (-h and -? print the usage alone); a
+# build without libgsm (ORVANE_GSM=0) says so of GSM.
 MORE_OPTIONS = (
     b"More options:\n"
     b"          -g           high fidelity: G.711's levels and encoder, band-limited\n"
@@ -49,6 +50,8 @@ MORE_OPTIONS = (
     b"            ul   uLaw (mu-law)                          <infile>.ulaw\n"
     b"            lu   uLaw, bit-reversed                     <infile>.lu\n"
     b"            sln  16-bit signed linear, little-endian    <infile>.sln\n"
+    + b"            gsm  %-38s <infile>.gsm\n" % (
+        b"GSM 6.10, 33-byte frames" if os.environ.get("ORVANE_GSM") == "1" else b"GSM 6.10 (not in this build)") +
     b"                       (the default output name of a WAV <infile>; a raw <infile>\n"
     b"                       gives <infile>.WAV), also by the name's extension; 8000 Hz\n"
     b"          -e<coding>   WAV coding: signed or unsigned (PCM, by -q), a-law or\n"

@@ -253,3 +253,79 @@ TEST(InStream, GatheredBytesStandInARowAndAreReadAgain)
 }
 
 } // namespace
+
+namespace {
+
+// A maker that hands out a pattern in pieces of odd sizes.
+struct Pieces {
+    Bytes bytes;
+    std::size_t given = 0;
+};
+
+std::size_t make_pieces(void* context, unsigned char* buffer, std::size_t size, bool&)
+{
+    Pieces& p = *static_cast<Pieces*>(context);
+    std::size_t n = p.bytes.size() - p.given;
+    n = n < 7777 ? n : 7777;
+    n = n < size ? n : size;
+    std::memcpy(buffer, p.bytes.data() + p.given, n);
+    p.given += n;
+    return n;
+}
+
+struct Taken {
+    Bytes bytes;
+    int lasts = 0;
+    bool fail = false;
+};
+
+bool take(void* context, const unsigned char* data, std::size_t length, bool last)
+{
+    Taken& t = *static_cast<Taken*>(context);
+    t.bytes.insert(t.bytes.end(), data, data + length);
+    t.lasts += last ? 1 : 0;
+    return !t.fail;
+}
+
+} // namespace
+
+// A stream made by a decoder reads as a file does, and goes back to its
+// start only while it still stands there or holds it.
+TEST(InStream, MadeStreamsReadLikeFiles)
+{
+    Pieces pieces{pattern(100000)};
+    InStream in;
+    in_open_made(in, make_pieces, &pieces);
+    EXPECT_TRUE(in_rewind(in));
+    Bytes got(100001);
+    EXPECT_EQ(in_read(in, got.data(), 3), 3u);
+    EXPECT_TRUE(in_rewind(in)); // the first piece is still in the buffer
+    EXPECT_EQ(in_read(in, got.data(), got.size()), 100000u);
+    EXPECT_TRUE(in.eof);
+    got.resize(100000);
+    EXPECT_EQ(got, pieces.bytes);
+    EXPECT_FALSE(in_rewind(in));
+}
+
+// A stream whose bytes a taker takes hands on every byte in order, says the
+// last once at the close, and reports a taker's failure.
+TEST(OutStream, TakenStreamsHandOnEveryByte)
+{
+    const Bytes data = pattern(3 * out_grow_after + 12345);
+    Taken taken;
+    OutStream out;
+    out_open_taken(out, take, &taken);
+    EXPECT_FALSE(out_can_seek(out));
+    write_in_rooms(out, data.data(), data.size());
+    EXPECT_EQ(taken.lasts, 0);
+    EXPECT_TRUE(out_close(out));
+    EXPECT_EQ(taken.lasts, 1);
+    EXPECT_EQ(taken.bytes, data);
+
+    Taken failing;
+    failing.fail = true;
+    out_open_taken(out, take, &failing);
+    write_in_rooms(out, data.data(), data.size());
+    EXPECT_FALSE(out_close(out));
+    EXPECT_EQ(failing.lasts, 0); // nothing more after a failure
+}

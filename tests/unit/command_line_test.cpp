@@ -357,6 +357,21 @@ TEST(ReadArguments, HighFidelityAnywhere)
     EXPECT_EQ(r.options.input_name, "a.711");
 }
 
+// GSM is a row of the raw kinds like the others: named by -t and by its
+// extension, in any case.
+TEST(RawKinds, GsmByItsNameAndExtension)
+{
+    EXPECT_EQ(find_raw_kind("gsm"), &gsm_kind());
+    EXPECT_EQ(find_raw_kind("GSM"), &gsm_kind());
+    EXPECT_EQ(find_raw_kind("gsm6"), nullptr);
+    EXPECT_EQ(raw_kind_of_name("prompt.gsm"), &gsm_kind());
+    EXPECT_EQ(raw_kind_of_name("dir/PROMPT.Gsm"), &gsm_kind());
+    EXPECT_EQ(raw_kind_of_name("prompt.gsm.711"), nullptr);
+    EXPECT_EQ(read({"a.raw", "-tGSM"}).options.kind, &gsm_kind());
+    EXPECT_TRUE(gsm_kind().gsm_frames);
+    EXPECT_EQ(gsm_kind().unit_bytes, 2u);
+}
+
 // A second name ends the run where it stands, as an invalid value does:
 // whatever comes after it is not looked at.
 TEST(ReadArguments, OneInputNamePerRun)
@@ -396,8 +411,8 @@ TEST(RunEndsAtTheArguments, TextsAndStatus)
         {{"-h"}, 0, usage, ""},
         {{"-s", "-?"}, 0, usage, ""},
         {{"a.711", "--help", "b.711"}, 0, usage, ""},
-        {{"-t", "xx", "a.711"}, 1, "", "Wrong raw kind xx, must be la, al, ul, lu or sln\n\n"},
-        {{"-T", "ALAW"}, 1, "", "Wrong raw kind ALAW, must be la, al, ul, lu or sln\n\n"},
+        {{"-t", "xx", "a.711"}, 1, "", "Wrong raw kind xx, must be la, al, ul, lu, sln or gsm\n\n"},
+        {{"-T", "ALAW"}, 1, "", "Wrong raw kind ALAW, must be la, al, ul, lu, sln or gsm\n\n"},
         {{"-e", "alaw", "-t", "xx"},
          1,
          "",

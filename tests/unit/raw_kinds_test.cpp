@@ -76,14 +76,14 @@ TEST(RawKinds, NamesInEitherCase)
     const struct {
         const char* word;
         const char* name;
-    } rows[] = {{"la", "la"}, {"LA", "la"}, {"al", "al"},   {"Al", "al"},  {"ul", "ul"},
-                {"UL", "ul"}, {"lu", "lu"}, {"sln", "sln"}, {"SLN", "sln"}};
+    } rows[] = {{"la", "la"}, {"LA", "la"},   {"al", "al"},   {"Al", "al"},   {"ul", "ul"},  {"UL", "ul"},
+                {"lu", "lu"}, {"sln", "sln"}, {"SLN", "sln"}, {"gsm", "gsm"}, {"GSM", "gsm"}};
     for (const auto& row : rows) {
         const RawKind* found = find_raw_kind(row.word);
         ASSERT_NE(found, nullptr) << row.word;
         EXPECT_STREQ(found->name, row.name);
     }
-    for (const char* word : {"", "l", "alaw", "u-law", "s16", "la ", "slin", "gsm"}) {
+    for (const char* word : {"", "l", "alaw", "u-law", "s16", "la ", "slin", "gsm6"}) {
         EXPECT_EQ(find_raw_kind(word), nullptr) << word;
     }
 }
@@ -94,10 +94,11 @@ TEST(RawKinds, Extensions)
         const char* extension;
         const char* name; // nullptr: no kind
     } rows[] = {
-        {".la", "la"},     {".LA", "la"},     {".alaw", "al"},  {".al", "al"},     {".ALW", "al"},
-        {".ulaw", "ul"},   {".ul", "ul"},     {".ulw", "ul"},   {".mu", "ul"},     {".MuLaw", "ul"},
-        {".lu", "lu"},     {".sln", "sln"},   {".SLIN", "sln"}, {".711", nullptr}, {".raw", nullptr},
-        {".pcm", nullptr}, {".wav", nullptr}, {".a", nullptr},  {".", nullptr},    {".alaws", nullptr},
+        {".la", "la"},     {".LA", "la"},     {".alaw", "al"},    {".al", "al"},     {".ALW", "al"},
+        {".ulaw", "ul"},   {".ul", "ul"},     {".ulw", "ul"},     {".mu", "ul"},     {".MuLaw", "ul"},
+        {".lu", "lu"},     {".sln", "sln"},   {".SLIN", "sln"},   {".711", nullptr}, {".raw", nullptr},
+        {".pcm", nullptr}, {".wav", nullptr}, {".a", nullptr},    {".", nullptr},    {".alaws", nullptr},
+        {".gsm", "gsm"},   {".GSM", "gsm"},   {".gsm6", nullptr},
     };
     for (const auto& row : rows) {
         const RawKind* found = raw_kind_of_extension(row.extension);
