@@ -1,6 +1,7 @@
 #include "convert/raw_to_wave.h"
 
 #include "codes/code_expansion.h"
+#include "convert/raw_levels.h"
 #include "convert/raw_to_raw.h"
 #include "rate/rate_up.h"
 
@@ -73,9 +74,6 @@ std::size_t put_samples(OutStream& out, const WaveCoding& coding, const std::int
     return bytes;
 }
 
-// Bytes of the largest unit that a refill can split.
-constexpr std::size_t most_unit_bytes = 64;
-
 // The level stage: each unit's G.711 levels, through the band-limited
 // interpolator above 8000 Hz, then each level to the coding's writer. A
 // unit that the input cuts short is dropped. Returns the sample bytes
@@ -85,7 +83,6 @@ std::uint64_t expand_levels(InStream& in, OutStream& out, const RawPlan& plan, s
 {
     const RawKind& kind = *plan.kind;
     const WaveCoding& coding = *plan.coding;
-    const std::size_t unit = kind.unit_bytes;
     const bool interpolated = plan.stage == OutputStage::rate_up;
     RateUp interpolator;
     if (interpolated) {
@@ -93,53 +90,21 @@ std::uint64_t expand_levels(InStream& in, OutStream& out, const RawPlan& plan, s
     }
     std::int16_t levels[codes_at_once];
     std::int16_t outputs[interpolated_room];
-    std::uint64_t bytes_read = 0;
     std::uint64_t bytes_written = 0;
-    PercentStep step = percent_start(input_size);
+    RawLevels reader = start_raw_levels(kind, input_size);
 
     while (!out.error) {
-        InWindow window = in_window(in);
-        if (window.size == 0) {
-            if (!in_fill(in)) {
-                break;
-            }
-            window = in_window(in);
-        }
-        std::size_t count = 0;
-        if (window.size < unit) {
-            // A unit that a refill splits.
-            unsigned char split[most_unit_bytes];
-            const std::size_t got = unit <= most_unit_bytes ? in_read(in, split, unit) : 0;
-            bytes_read += got;
-            if (got < unit) {
-                // The dropped bytes still count, so that a whole input shows 100.
-                if (bytes_read >= step.next) {
-                    report_progress(progress, percent_at(step, bytes_read));
-                }
-                break;
-            }
-            kind.to_levels(split, 1, levels);
-            count = 1;
-        } else {
-            count = window.size / unit < codes_at_once ? window.size / unit : codes_at_once;
-            // Rounded up without the overflow of adding to a step of
-            // UINT64_MAX (an input of unknown size).
-            const std::uint64_t left = step.next - bytes_read;
-            const std::uint64_t to_step = left / unit + (left % unit != 0 ? 1 : 0);
-            if (count > to_step) {
-                count = static_cast<std::size_t>(to_step);
-            }
-            kind.to_levels(window.bytes, count, levels);
-            in_consume(in, count * unit);
-            bytes_read += count * unit;
+        const std::size_t count = read_raw_levels(in, reader, levels, codes_at_once);
+        if (count == 0) {
+            break;
         }
         bytes_written += interpolated ? put_samples(out, coding, outputs,
                                                     rate_up_push(interpolator, levels, count, outputs))
                                       : put_samples(out, coding, levels, count);
-        if (bytes_read >= step.next) {
-            report_progress(progress, percent_at(step, bytes_read));
-        }
+        report_raw_progress(reader, progress);
     }
+    // The bytes of a unit cut short reach the end of a whole input.
+    report_raw_progress(reader, progress);
     if (interpolated) {
         bytes_written += put_samples(out, coding, outputs, rate_up_finish(interpolator, outputs));
     }

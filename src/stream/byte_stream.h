@@ -117,6 +117,16 @@ inline InWindow in_window(const InStream& in)
     return {in.buffer.get() + in.position, in.length - in.position};
 }
 
+// The window, refilled first when it is empty; empty only at the end of the
+// input (or on a read error).
+inline InWindow in_window_filled(InStream& in)
+{
+    if (in.position == in.length && !in_fill(in)) {
+        return {nullptr, 0};
+    }
+    return in_window(in);
+}
+
 // The first count bytes of the window have been used.
 inline void in_consume(InStream& in, std::size_t count)
 {
