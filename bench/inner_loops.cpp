@@ -4,7 +4,7 @@
 // reports its speed in input bytes per second; one pass covers 64 KiB of
 // input, so that input and output stay in the caches as they do between
 // the streams' buffers.
-#include "codes/code_expansion.h"
+#include "convert/code_expansion.h"
 #include "codes/g711.h"
 #include "convert/wave_plan.h"
 #include "rate/box_filter.h"

@@ -1,6 +1,6 @@
 #include "convert/raw_plan.h"
 
-#include "codes/code_expansion.h"
+#include "convert/code_expansion.h"
 
 RawPlan plan_raw_input(const RawKind& kind, const WaveCoding& coding, std::int32_t rate, bool g711)
 {

@@ -1,6 +1,6 @@
 #include "convert/raw_to_wave.h"
 
-#include "codes/code_expansion.h"
+#include "convert/code_expansion.h"
 #include "convert/raw_levels.h"
 #include "convert/raw_to_raw.h"
 #include "rate/rate_up.h"

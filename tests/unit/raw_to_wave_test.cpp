@@ -1,7 +1,7 @@
 #include "convert/raw_to_wave.h"
 
 #include "alaw/alaw_tables.h"
-#include "codes/code_expansion.h"
+#include "convert/code_expansion.h"
 #include "codes/g711.h"
 #include "test_support.h"
 #include "wave/wave_input.h"

@@ -1,4 +1,4 @@
-#include "codes/code_expansion.h"
+#include "convert/code_expansion.h"
 
 #include "alaw/alaw_tables.h"
 #include "codes/code_carrier.h"
