@@ -1,5 +1,6 @@
 #include "stream/byte_stream.h"
 
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
@@ -213,6 +214,26 @@ bool in_regular_size(const InStream& in, std::uint64_t& size)
     return true;
 }
 
+namespace {
+
+// fread that reads on after a signal cut a read short: a signal we act on
+// ends the process, but under an emulator such as qemu's user mode even an
+// ignored one can interrupt a read from a pipe.
+std::size_t read_file(std::FILE* file, unsigned char* buffer, std::size_t size)
+{
+    std::size_t done = 0;
+    for (;;) {
+        errno = 0;
+        done += std::fread(buffer + done, 1, size - done, file);
+        if (done == size || !std::ferror(file) || errno != EINTR) {
+            return done;
+        }
+        std::clearerr(file);
+    }
+}
+
+} // namespace
+
 bool in_fill(InStream& in)
 {
     in.position = 0;
@@ -224,7 +245,7 @@ bool in_fill(InStream& in)
     if (in.maker != nullptr) {
         in.length = in.maker(in.maker_context, in.buffer.get(), in_buffer_size, in.error);
     } else if (in.file != nullptr) {
-        in.length = std::fread(in.buffer.get(), 1, in_buffer_size, in.file);
+        in.length = read_file(in.file, in.buffer.get(), in_buffer_size);
         if (in.length == 0 && std::ferror(in.file)) {
             in.error = true;
         }
@@ -248,8 +269,7 @@ std::size_t in_gather(InStream& in, std::size_t count)
     in.holds_start = false;
     in.at_start = false;
     while (in.length < count && in.file != nullptr && !in.error) {
-        const std::size_t got =
-            std::fread(in.buffer.get() + in.length, 1, in_buffer_size - in.length, in.file);
+        const std::size_t got = read_file(in.file, in.buffer.get() + in.length, in_buffer_size - in.length);
         if (got == 0) {
             in.error = std::ferror(in.file) != 0;
             break;
@@ -436,9 +456,8 @@ bool out_rewind(OutStream& out)
     if (!write_here(out)) {
         return false;
     }
-    if (out.file == nullptr ||
-        (out.borrowed ? !out.start_known || std::fsetpos(out.file, &out.start) != 0
-                      : std::fseek(out.file, 0, SEEK_SET) != 0)) {
+    if (out.file == nullptr || (out.borrowed ? !out.start_known || std::fsetpos(out.file, &out.start) != 0
+                                             : std::fseek(out.file, 0, SEEK_SET) != 0)) {
         out.error = true;
         return false;
     }
