@@ -36,6 +36,8 @@ done
 
 # The input and the output of both directions must be opened with
 # O_LARGEFILE; qemu-arm -strace shows the flags as the program passed them.
+# An output is written under a temporary name, a dot, its name and six
+# letters, and renamed when whole: that open is the output's.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 head -c 8000 /dev/zero | tr '\000' '\252' >"$work/in.711"
@@ -43,7 +45,8 @@ program=$(pwd)/build/armhf/orvane
 (cd "$work" && qemu-arm -strace "$program" in.711 -oout.wav && qemu-arm -strace "$program" out.wav -oback.711) \
   >"$work/strace.log" 2>&1 || { cat "$work/strace.log" >&2; exit 1; }
 for name in in.711 out.wav back.711; do
-  opens=$(grep -E "open(at)?\(.*\"$name\"" "$work/strace.log" || true)
+  pattern=$(echo "$name" | sed 's/\./\\./g')
+  opens=$(grep -E "open(at)?\(.*\"(\.$pattern\.[A-Za-z0-9]{6}|$pattern)\"" "$work/strace.log" || true)
   if [ -z "$opens" ]; then
     echo "arm.sh: qemu-arm -strace shows no open of $name" >&2
     exit 1
